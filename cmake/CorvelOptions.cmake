@@ -1,0 +1,30 @@
+# Flags shared by every target.
+#
+# Results must not depend on whether the compiler fuses a multiply and an add,
+# so contraction is off everywhere, in every build type.
+add_compile_options(-ffp-contract=off -fno-fast-math)
+add_compile_options(-Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
+                    -Woverloaded-virtual -Wcast-align -Wnull-dereference)
+if(CORVEL_WERROR)
+  add_compile_options(-Werror)
+endif()
+
+if(CORVEL_SANITIZE)
+  # -O1 keeps the sanitized test run quick enough to render seconds of audio.
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer -O1)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Adds every direct subfolder of the current folder that has a CMakeLists.txt,
+# so each part of the tree is wired in by its own folder alone.
+function(corvel_add_subfolders)
+  file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child}
+       AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
