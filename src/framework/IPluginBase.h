@@ -1,0 +1,288 @@
+// IPluginBase: the host-neutral base of every plug-in instance.
+//
+// It holds the instance's identity, its legal channel configurations, the
+// channel buffers and their connection state, the parameters and presets, the
+// audio settings the host hands over, the attached editor and the plug-in
+// mutex, and implements the roads audio and parameter changes travel between
+// a binding, the effect and the editor.
+//
+// Threads: the host's main thread (parameters, state, properties), its audio
+// thread (render) and the editor's thread. One recursive plug-in mutex
+// serialises everything that touches parameters, buffers or state; the
+// operations that take it themselves say so below, the others expect their
+// caller to hold it or to run when no render can happen. Parameter indices
+// are checked everywhere: an index outside the list is ignored.
+#pragma once
+
+#include "ByteChunk.h"
+#include "Core_Mutex.h"
+#include "Core_PtrList.h"
+#include "Core_String.h"
+#include "Core_TypedBuf.h"
+#include "Hosts.h"
+#include "IMidiMsg.h"
+#include "IParam.h"
+#include "IPreset.h"
+#include "ITimeInfo.h"
+
+#include <cstddef>
+
+class IGraphics;
+
+constexpr int MAX_EFFECT_NAME_LEN = 128;
+
+class IPluginBase {
+public:
+  struct ChannelIO {
+    int mIn = 0;
+    int mOut = 0;
+  };
+
+  struct InChannel {
+    bool mConnected = false;
+    double** mSrc = nullptr; // this channel's entry in the input pointers
+    Core_TypedBuf<double> mScratchBuf;
+    Core_String mLabel;
+  };
+
+  struct OutChannel {
+    bool mConnected = false;
+    double** mDest = nullptr; // this channel's entry in the output pointers
+    float* mFDest = nullptr;  // the host's float buffer for the current block
+    Core_TypedBuf<double> mScratchBuf;
+    Core_String mLabel;
+  };
+
+  // channelIOStr lists the legal configurations as "in-out" tokens separated
+  // by spaces, e.g. "1-1 2-2". A malformed token becomes a 0-0 configuration.
+  IPluginBase(int nParams, const char* channelIOStr, int nPresets, const char* effectName,
+              const char* productName, const char* mfrName, int vendorVersion, int uniqueID,
+              int mfrID, int latency, bool plugDoesMidi, bool plugDoesChunks, bool plugIsInst,
+              EAPI plugAPI);
+  // Deletes the editor first, then parameters, presets, channel records,
+  // configurations and bus labels, each list last entry first.
+  virtual ~IPluginBase();
+
+  IPluginBase(const IPluginBase&) = delete;
+  IPluginBase& operator=(const IPluginBase&) = delete;
+
+  // ---- Hooks, with the base's default bodies ----
+
+  // Default: locks and unlocks the plug-in mutex.
+  virtual void Reset();
+  // Called with the mutex held or taking it; default locks and unlocks.
+  virtual void OnParamChange(int paramIdx);
+  // Audio thread, mutex held by the caller. Default: pass-through by channel
+  // count, surplus outputs zeroed.
+  virtual void ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames);
+  virtual void OnGUIOpen() {}
+  virtual void OnGUIClose() {}
+  virtual void OnIdle() {}
+  // Default: locks and unlocks the plug-in mutex.
+  virtual void OnActivate(bool active);
+  // Default: MIDI through, to SendMidiMsg.
+  virtual void ProcessMidiMsg(IMidiMsg* pMsg);
+  virtual void ProcessSysEx(ISysEx* /*pSysEx*/) {}
+  // Default: writes "" and returns false.
+  virtual bool MidiNoteName(int noteNumber, char* rName);
+  // Default: the parameter state (SerializeParams / UnserializeParams).
+  virtual bool SerializeState(ByteChunk* pChunk);
+  virtual int UnserializeState(ByteChunk* pChunk, int startPos);
+  // True when every parameter matches the doubles stored at byte offset
+  // startPos * 8 of data, compared in single precision within 1e-5.
+  virtual bool CompareState(const unsigned char* data, int startPos);
+  virtual void OnWindowResize() {}
+  virtual bool HostRequestingAboutBox() { return false; }
+  virtual void OnHostIdentified() {}
+  virtual void PopupHostContextMenuForParam(int /*paramIdx*/, int /*x*/, int /*y*/) {}
+  // The road from the editor; takes the mutex. See IPluginBase.cpp.
+  virtual void SetParameterFromGUI(int paramIdx, double normalizedValue);
+  // Supplied by the binding: tell the host about parameter gestures and
+  // changes, and about a program change.
+  virtual void BeginInformHostOfParamChange(int paramIdx) = 0;
+  virtual void InformHostOfParamChange(int paramIdx, double normalizedValue) = 0;
+  virtual void EndInformHostOfParamChange(int paramIdx) = 0;
+  virtual void InformHostOfProgramChange() = 0;
+  virtual bool IsRenderingOffline() { return false; }
+  // Supplied by the binding: transport and musical time as the host reports them.
+  virtual int GetSamplePos() = 0;
+  virtual double GetTempo() = 0;
+  virtual void GetTimeSig(int* pNumerator, int* pDenominator) = 0;
+  virtual void GetTime(ITimeInfo* pTimeInfo) = 0;
+  virtual EHost GetHost() { return mHost; }
+  virtual EAPI GetAPI() { return mAPI; }
+  virtual void ResizeGraphics(int w, int h) = 0;
+  virtual void HostSpecificInit() {}
+  // Takes the mutex; pushes every parameter's normalized value into the
+  // editor, lets it prepare its drawing, then owns it. Null is ignored.
+  virtual void AttachGraphics(IGraphics* pGraphics);
+  virtual void SetLatency(int samples) { mLatency = samples; }
+  virtual bool SendMidiMsg(IMidiMsg* pMsg) = 0;
+  virtual bool SendSysEx(ISysEx* /*pSysEx*/) { return false; }
+  // Pushes every plain parameter value into the editor; takes no lock.
+  virtual void RedrawParamControls();
+  virtual void DirtyPTCompareState() {}
+  virtual void PresetsChangedByHost() {}
+  // Resizes every scratch buffer to blockSize zeros when the size changes.
+  virtual void SetBlockSize(int blockSize);
+
+  // ---- Channel configurations and buffers ----
+
+  // Whether some configuration matches; a negative count is a wildcard.
+  bool LegalIO(int nIn, int nOut) const;
+  int NChannelIO() const { return mChannelIO.GetSize(); }
+  // False for idx outside the list.
+  bool GetChannelIO(int idx, int* pNIn, int* pNOut) const;
+
+  void LimitToStereoIO();
+  void SetInputChannelConnections(int idx, int n, bool connected);
+  void SetOutputChannelConnections(int idx, int n, bool connected);
+  bool IsInChannelConnected(int chIdx) const;
+  bool IsOutChannelConnected(int chIdx) const;
+
+  // The buffer road of one render block. nFrames must not exceed the block
+  // size: scratch buffers hold that many samples. A call with more frames
+  // returns false and touches nothing.
+  bool AttachInputBuffers(int idx, int n, double** ppData, int nFrames);
+  bool AttachInputBuffers(int idx, int n, float** ppData, int nFrames);
+  void AttachOutputBuffers(int idx, int n, double** ppData);
+  void AttachOutputBuffers(int idx, int n, float** ppData);
+  bool ProcessBuffers(double /*sampleType*/, int nFrames);
+  bool ProcessBuffers(float /*sampleType*/, int nFrames);
+  bool ProcessBuffersAccumulating(float /*sampleType*/, int nFrames);
+  bool PassThroughBuffers(double /*sampleType*/, int nFrames);
+  bool PassThroughBuffers(float /*sampleType*/, int nFrames);
+  void ZeroScratchBuffers();
+
+  int NInChannels() const { return mInChannels.GetSize(); }
+  int NOutChannels() const { return mOutChannels.GetSize(); }
+  void SetInputLabel(int idx, const char* label);
+  void SetOutputLabel(int idx, const char* label);
+  const char* GetInputLabel(int idx) const;
+  const char* GetOutputLabel(int idx) const;
+  // Input bus labels exist for index 0 (main) and 1 (auxiliary) only.
+  void SetInputBusLabel(int idx, const char* label);
+  void SetOutputBusLabel(int idx, const char* label);
+  const char* GetInputBusLabel(int idx) const;  // null when none
+  const char* GetOutputBusLabel(int idx) const; // null when none
+
+  // ---- Audio settings ----
+
+  void SetSampleRate(double sampleRate) { mSampleRate = sampleRate; }
+  double GetSampleRate() const { return mSampleRate; }
+  int GetBlockSize() const { return mBlockSize; }
+  int GetLatency() const { return mLatency; }
+  bool IsBypassed() const { return mIsBypassed; }
+  void SetBypassed(bool bypassed) { mIsBypassed = bypassed; }
+  // sample rate * 60 / tempo, or 0 when the host reports no tempo.
+  double GetSamplesPerBeat();
+
+  // ---- Parameters ----
+
+  int NParams() const { return mParams.GetSize(); }
+  IParam* GetParam(int idx) { return mParams.Get(idx); }
+  const IParam* GetParam(int idx) const { return mParams.Get(idx); }
+  // Every parameter through OnParamChange, ascending; no lock of its own.
+  void OnParamReset();
+  // Takes the mutex; InformHostOfParamChange for every parameter.
+  void DirtyParameters();
+  IGraphics* GetGUI() { return mGraphics; }
+  Core_Mutex& GetMutex() { return mMutex; }
+  Core_PtrList<Core_String>& GetParamGroups() { return mParamGroups; }
+
+  // ---- State and presets ----
+
+  // Takes the mutex. Appends one double per parameter, ascending.
+  bool SerializeParams(ByteChunk* pChunk);
+  // Takes the mutex. Reads one double per parameter from startPos, each
+  // plain-set (clamped); then OnParamChange for every parameter. Returns the
+  // position after the last value, or -1 when the chunk ran short: the
+  // parameters read before the break keep their new values, the rest are
+  // left as they were.
+  int UnserializeParams(ByteChunk* pChunk, int startPos);
+  bool SerializePresets(ByteChunk* pChunk);
+  int UnserializePresets(ByteChunk* pChunk, int startPos);
+
+  int NPresets() const { return mPresets.GetSize(); }
+  int GetCurrentPresetIdx() const { return mCurrentPresetIdx; }
+  const char* GetPresetName(int idx) const; // "" outside the list
+  bool RestorePreset(int idx);
+  bool RestorePreset(const char* name);
+  void ModifyCurrentPreset(const char* name = nullptr);
+  void MakeDefaultPreset(const char* name = nullptr, int nPresets = 1);
+  // Values for every parameter in index order: int for bool, int and enum
+  // parameters, double for double and untyped ones.
+  void MakePreset(const char* name, ...);
+  // nParamsNamed pairs of (int index, value by the rule above); the other
+  // parameters take their current values.
+  void MakePresetFromNamedParams(const char* name, int nParamsNamed, ...);
+  void MakePresetFromChunk(const char* name, ByteChunk* pChunk);
+  // Decodes base64 text into exactly sizeOfChunk bytes (zero-filled).
+  void MakePresetFromBlob(const char* name, const char* blob, int sizeOfChunk);
+  void EnsureDefaultPreset();
+  void PruneUninitializedPresets();
+  Core_PtrList<IPreset>& GetPresets() { return mPresets; }
+
+  // ---- Identity, host and versions ----
+
+  const char* GetEffectName() const { return mEffectName; }
+  const char* GetProductName() const { return mProductName; }
+  const char* GetMfrName() const { return mMfrName; }
+  int GetUniqueID() const { return mUniqueID; }
+  int GetMfrID() const { return mMfrID; }
+  bool DoesStateChunks() const { return mStateChunks; }
+  bool IsInst() const { return mIsInst; }
+  bool DoesMIDI() const { return mDoesMIDI; }
+
+  void SetHost(const char* host, int version);
+  int GetEffectVersion(bool decimal) const;
+  void GetEffectVersionStr(char* out, std::size_t outSize = MAX_VERSION_STR_LEN) const;
+  int GetHostVersion(bool decimal);
+  void GetHostVersionStr(char* out, std::size_t outSize = MAX_VERSION_STR_LEN);
+  const char* GetAPIString() { return ::GetAPIString(GetAPI()); }
+  const char* GetArchString() const { return ::GetArchString(); }
+
+  // ---- MIDI ----
+
+  void SendMidiMsgs(Core_TypedBuf<IMidiMsg>* pMsgs);
+
+protected:
+  EHost mHost = kHostUninit;
+  int mHostVersion = 0;
+  bool mIsBypassed = false;
+  int mCurrentPresetIdx = 0;
+  double mSampleRate = 44100.0;
+  int mBlockSize = 0;
+  int mLatency = 0;
+
+private:
+  void ParseChannelIO(const char* channelIOStr);
+  bool FramesFit(int nFrames) const { return nFrames <= mBlockSize; }
+  void ConvertOutputsToFloat(int nFrames, bool accumulate);
+  void DisconnectToScratch(InChannel* pIn);
+  void DisconnectToScratch(OutChannel* pOut);
+  IPreset* TakeNextUninitializedPreset(const char* name);
+
+  Core_PtrList<ChannelIO> mChannelIO;
+  Core_Mutex mMutex;
+  char mEffectName[MAX_EFFECT_NAME_LEN] = {};
+  char mProductName[MAX_EFFECT_NAME_LEN] = {};
+  char mMfrName[MAX_EFFECT_NAME_LEN] = {};
+  int mUniqueID = 0;
+  int mMfrID = 0;
+  int mVersion = 0;
+  EAPI mAPI = kAPIVST2;
+  bool mStateChunks = false;
+  bool mIsInst = false;
+  bool mDoesMIDI = false;
+  Core_PtrList<Core_String> mParamGroups;
+  IGraphics* mGraphics = nullptr;
+  Core_PtrList<IParam> mParams;
+  Core_PtrList<IPreset> mPresets;
+  Core_TypedBuf<double*> mInData;
+  Core_TypedBuf<double*> mOutData;
+  Core_PtrList<InChannel> mInChannels;
+  Core_PtrList<OutChannel> mOutChannels;
+  Core_PtrList<Core_String> mInputBusLabels;
+  Core_PtrList<Core_String> mOutputBusLabels;
+};

@@ -1,0 +1,55 @@
+// A small plug-in on the standalone binding that records what the base does
+// to it, and an editor that records what it is told.
+#pragma once
+
+#include "IGraphics.h"
+#include "FourCharCode.h"
+#include "IPluginStandalone.h"
+
+#include <string>
+#include <vector>
+
+class RecordingGraphics : public IGraphics {
+public:
+  struct Push {
+    int idx;
+    double value;
+    bool normalized;
+  };
+  explicit RecordingGraphics(std::vector<std::string>* pEvents = nullptr) : mEvents(pEvents) {}
+  ~RecordingGraphics() override {
+    if (mEvents) {
+      mEvents->push_back("editor deleted");
+    }
+  }
+  void SetParameterFromPlug(int idx, double value, bool normalized) override {
+    mPushes.push_back({idx, value, normalized});
+  }
+  void PrepDraw() override { ++mPrepDraws; }
+
+  std::vector<Push> mPushes;
+  int mPrepDraws = 0;
+  std::vector<std::string>* mEvents;
+};
+
+class TestPlugin : public IPluginStandalone {
+public:
+  explicit TestPlugin(int nParams = 3, const char* channelIO = "1-1 2-2", int nPresets = 1)
+      : IPluginStandalone(IPluginInstanceInfo{}, nParams, channelIO, nPresets, "Test", "",
+                          "Maker", 0x00030100, FourCharCode("Tst1"), FourCharCode("Mkr1"), 0, false, false, false, 0) {}
+
+  void OnParamChange(int idx) override {
+    Core_MutexLock lock(GetMutex());
+    mChanged.push_back(idx);
+  }
+  void InformHostOfParamChange(int idx, double normalized) override {
+    mInformed.push_back({idx, normalized});
+  }
+
+  struct Informed {
+    int idx;
+    double normalized;
+  };
+  std::vector<int> mChanged;
+  std::vector<Informed> mInformed;
+};
