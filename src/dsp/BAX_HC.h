@@ -1,0 +1,53 @@
+// BAX_HC: second-order low-pass (high cut) circuit model with a dual-gang pot, discretised by the
+// bilinear transform.
+//
+// A plain value type with no shared state. Calc recomputes the denominator for frequency scale w
+// and gang values p and q; the numerator is fixed. Process runs one sample, direct form I.
+// There is no reset: the state runs on from construction.
+#pragma once
+
+#include "IIRCoefficients.h"
+
+class BAX_HC {
+public:
+  // The analog numerator is a constant, so b0..b2 are fixed: N0 times (1 + z^-1)^2.
+  static constexpr double B0 = 0.000293227446005978;
+  static constexpr double B1 = 0.000586454892011955;
+  static constexpr double B2 = 0.000293227446005978;
+  static constexpr double D0 = 0.000293230378280438;
+
+  // Straight-line arithmetic without division: runs for every filter in every sample.
+  void Calc(double w, double p, double q) {
+    const double w2 = w * w;
+    const double D1 = 5.4893801785915e-09 + 5.51876453936525e-07 * p + 3.51890235626487e-07 * q;
+    const double D2 = 1.00618368250242e-13 + 1.2899790801313e-11 * (p + q) +
+                      1.65381933350167e-09 * p * q;
+    mA0 = D0 + D1 * w + D2 * w2;
+    // 2 D0, already rounded as a constant of the circuit.
+    mA1 = 0.000586460756560875 - 2.0 * D2 * w2;
+    mA2 = D0 - D1 * w + D2 * w2;
+  }
+
+  double Process(double x) {
+    mX = x;
+    mY = (B0 * x + B1 * mX1 + B2 * mX2 - mA1 * mY1 - mA2 * mY2) / mA0;
+    mX2 = mX1;
+    mX1 = x;
+    mY2 = mY1;
+    mY1 = mY;
+    return mY;
+  }
+
+  IIRCoefficients<3> Coefficients() const { return {{mA0, mA1, mA2}, {B0, B1, B2}}; }
+
+private:
+  double mX = 0.0; // latest input and output
+  double mY = 0.0;
+  double mX1 = 0.0; // past inputs and outputs, newest first
+  double mX2 = 0.0;
+  double mY1 = 0.0;
+  double mY2 = 0.0;
+  double mA0 = 0.0;
+  double mA1 = 0.0;
+  double mA2 = 0.0;
+};

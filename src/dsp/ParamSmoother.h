@@ -1,0 +1,17 @@
+// ParamSmoother: one-pole low-pass that glides a control value toward its target.
+//
+// A plain record: the owner sets the weights (a + b = 1 for unity gain) and steps it once or more
+// per sample. A fresh smoother passes its target straight through.
+#pragma once
+
+struct ParamSmoother {
+  double a = 1.0;     // input weight
+  double b = 0.0;     // feedback weight
+  double state = 0.0; // latest output
+
+  // Moves one step toward target and returns the new state.
+  double Step(double target) {
+    state = a * target + b * state;
+    return state;
+  }
+};

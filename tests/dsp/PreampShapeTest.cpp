@@ -1,0 +1,58 @@
+#include "PreampShape.h"
+
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+double Entry(int i) { return static_cast<double>(PREAMP_TABLE[static_cast<std::size_t>(i)]); }
+
+TEST(PreampShape, ZeroKeepsItsSign) {
+  EXPECT_EQ(PreampShape(0.0), 0.0);
+  EXPECT_FALSE(std::signbit(PreampShape(0.0)));
+  EXPECT_EQ(PreampShape(-0.0), 0.0);
+  EXPECT_TRUE(std::signbit(PreampShape(-0.0)));
+}
+
+TEST(PreampShape, IsOddSymmetric) {
+  for (double x = 1e-6; x < 3.0; x *= 1.013) {
+    EXPECT_EQ(PreampShape(-x), -PreampShape(x)) << x;
+  }
+}
+
+TEST(PreampShape, ReadsEntriesAtTheirPositionsAndInterpolatesBetween) {
+  EXPECT_NEAR(PreampShape(1.0 / PREAMP_SHAPE_SCALE), 0.0041542416, 1e-9);
+  for (const int i : {1, 2, 3, 57, 100, 150, 197, 198}) {
+    EXPECT_NEAR(PreampShape(i / PREAMP_SHAPE_SCALE), Entry(i), 1e-15) << "entry " << i;
+  }
+  for (const int i : {0, 1, 2, 99, 150, 198}) {
+    EXPECT_NEAR(PreampShape((i + 0.5) / PREAMP_SHAPE_SCALE), (Entry(i) + Entry(i + 1)) / 2, 1e-15)
+        << "between entries " << i << " and " << i + 1;
+  }
+}
+
+TEST(PreampShape, LimitsBeyondTheLastEntry) {
+  const double inf = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(PreampShape(2.0), 0.8333114385604858);
+  EXPECT_EQ(PreampShape(-1.0e9), -0.8333114385604858);
+  EXPECT_EQ(PreampShape(199.0 / PREAMP_SHAPE_SCALE), 0.8333114385604858);
+  EXPECT_EQ(PreampShape(1e300), 0.8333114385604858);
+  EXPECT_EQ(PreampShape(inf), 0.8333114385604858);
+  EXPECT_EQ(PreampShape(-inf), -0.8333114385604858);
+  // Just below the limit the last segment still interpolates toward it.
+  const double below = std::nextafter(199.0 / PREAMP_SHAPE_SCALE, 0.0);
+  EXPECT_LE(PreampShape(below), 0.8333114385604858);
+  EXPECT_GT(PreampShape(below), Entry(198));
+}
+
+TEST(PreampShape, NanGivesZeroMagnitudeWithItsSign) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_EQ(PreampShape(nan), 0.0);
+  EXPECT_FALSE(std::signbit(PreampShape(nan)));
+  EXPECT_EQ(PreampShape(-nan), 0.0);
+  EXPECT_TRUE(std::signbit(PreampShape(-nan)));
+}
+
+} // namespace
