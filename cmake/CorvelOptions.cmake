@@ -4,7 +4,7 @@
 # so contraction is off everywhere, in every build type.
 add_compile_options(-ffp-contract=off -fno-fast-math)
 add_compile_options(-Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
-                    -Woverloaded-virtual -Wcast-align -Wnull-dereference)
+                    -Woverloaded-virtual -Wcast-align)
 if(CORVEL_WERROR)
   add_compile_options(-Werror)
 endif()

@@ -1,0 +1,157 @@
+#include "CorvelHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr double kRate = 44100.0;
+
+double GainDb(Corvel& plug, double freq, double seconds = 3.0) {
+  const size_t frames = static_cast<size_t>(seconds * kRate);
+  Stereo out = Render(plug, Sine(freq, 0.001, kRate, frames), 512);
+  // Measure over the last half second, a whole number of cycles or near it.
+  return 20.0 * std::log10(AmplitudeAt(out.l, freq, kRate, static_cast<size_t>(kRate / 2)) / 0.001);
+}
+
+struct Mode {
+  int bypass, oversampling, leftRight;
+};
+constexpr Mode kModes[] = {{0, 0, 1}, {0, 0, 0}, {0, 1, 1}, {0, 1, 0}, {1, 0, 1}, {1, 1, 0}};
+
+void SetMode(Corvel& plug, const Mode& m) {
+  SetParam(plug, kBypass, m.bypass);
+  SetParam(plug, kOversampling, m.oversampling);
+  SetParam(plug, kMidSide, m.leftRight);
+}
+
+} // namespace
+
+TEST(CorvelChain, DefaultsGiveTheCircuitResponse) {
+  struct Case {
+    double freq, db;
+  } cases[] = {{100.0, 0.14}, {1000.0, 0.38}, {10000.0, 0.05}};
+  for (const Case& c : cases) {
+    auto plug = MakeCorvel(kRate);
+    EXPECT_NEAR(GainDb(*plug, c.freq), c.db, 0.005) << c.freq << " Hz";
+  }
+}
+
+TEST(CorvelChain, SilenceStaysSilentInEveryMode) {
+  for (const Mode& m : kModes) {
+    auto plug = MakeCorvel(kRate);
+    SetMode(*plug, m);
+    Stereo zeros{std::vector<double>(4096), std::vector<double>(4096)};
+    Stereo out = Render(*plug, zeros, 512);
+    for (size_t i = 0; i < out.l.size(); ++i) {
+      ASSERT_EQ(out.l[i], 0.0) << "mode " << m.bypass << m.oversampling << m.leftRight;
+      ASSERT_EQ(out.r[i], 0.0);
+    }
+  }
+}
+
+TEST(CorvelChain, BypassCopiesTheInputExactly) {
+  auto plug = MakeCorvel(kRate);
+  SetParam(*plug, kBypass, 1);
+  Stereo in = Noise(0.9, 3000);
+  Stereo out = Render(*plug, in, 512);
+  EXPECT_EQ(out.l, in.l);
+  EXPECT_EQ(out.r, in.r);
+}
+
+TEST(CorvelChain, OutputDoesNotDependOnBlockSizeOrAliasing) {
+  for (const Mode& m : kModes) {
+    Stereo in = Noise(0.5, 2048);
+    Stereo reference;
+    for (int block : {512, 37, 1}) {
+      auto plug = MakeCorvel(kRate);
+      SetMode(*plug, m);
+      Stereo out = Render(*plug, in, block);
+      if (reference.l.empty()) {
+        reference = out;
+      } else {
+        ASSERT_EQ(out.l, reference.l) << "block " << block;
+        ASSERT_EQ(out.r, reference.r) << "block " << block;
+      }
+    }
+    // In place: the output buffers are the input buffers.
+    auto plug = MakeCorvel(kRate);
+    SetMode(*plug, m);
+    Stereo buf = in;
+    for (size_t pos = 0; pos < buf.l.size(); pos += 512) {
+      double* io[] = {buf.l.data() + pos, buf.r.data() + pos};
+      plug->AttachInputBuffers(0, 2, io, 512);
+      plug->AttachOutputBuffers(0, 2, io);
+      plug->ProcessBuffers(0.0, 512);
+    }
+    EXPECT_EQ(buf.l, reference.l);
+    EXPECT_EQ(buf.r, reference.r);
+  }
+}
+
+TEST(CorvelChain, MidSideEqualsLeftRightWithEqualSettingsOnceSettled) {
+  // During the first glide the two lanes' cut filters see different smoother
+  // steps, so compare only after the smoothers have settled.
+  const size_t settle = static_cast<size_t>(2.5 * kRate);
+  Stereo in = Noise(0.3, settle + 4096, 7);
+  in.r = in.l; // identical left and right
+  auto lr = MakeCorvel(kRate);
+  auto ms = MakeCorvel(kRate);
+  SetParam(*ms, kMidSide, 0);
+  for (Corvel* p : {lr.get(), ms.get()}) {
+    SetParam(*p, kLowGainL, 16);
+    SetParam(*p, kLowGainR, 16);
+    SetParam(*p, kHighGainL, 4);
+    SetParam(*p, kHighGainR, 4);
+  }
+  Stereo a = Render(*lr, in, 512);
+  Stereo b = Render(*ms, in, 512);
+  for (size_t i = settle; i < in.l.size(); ++i) {
+    ASSERT_NEAR(a.l[i], b.l[i], 1e-9) << i;
+    ASSERT_NEAR(b.l[i], b.r[i], 1e-9) << i; // only the residue of the first glide in the side lane
+  }
+}
+
+TEST(CorvelChain, ZeroFramesTouchesNoBuffer) {
+  auto plug = MakeCorvel(kRate);
+  double l[4] = {1, 2, 3, 4}, r[4] = {5, 6, 7, 8};
+  double* io[] = {l, r};
+  plug->ProcessDoubleReplacing(io, io, 0);
+  plug->ProcessDoubleReplacing(io, io, -3);
+  EXPECT_EQ(l[3], 4.0);
+  EXPECT_EQ(r[0], 5.0);
+}
+
+TEST(CorvelChain, ResetKeepsEveryState) {
+  Stereo in = Noise(0.4, 6000, 3);
+  auto plain = MakeCorvel(kRate);
+  auto reset = MakeCorvel(kRate);
+  Stereo a = Render(*plain, in, 500);
+  Stereo first{std::vector<double>(in.l.begin(), in.l.begin() + 3000),
+               std::vector<double>(in.r.begin(), in.r.begin() + 3000)};
+  Stereo second{std::vector<double>(in.l.begin() + 3000, in.l.end()),
+                std::vector<double>(in.r.begin() + 3000, in.r.end())};
+  Stereo b1 = Render(*reset, first, 500);
+  reset->Reset();
+  Stereo b2 = Render(*reset, second, 500);
+  EXPECT_TRUE(std::equal(b2.l.begin(), b2.l.end(), a.l.begin() + 3000));
+}
+
+TEST(CorvelChain, OversampledSaturationKeepsTheSmallSignalGain) {
+  // Quiet signals see the same gain with and without oversampling; loud ones
+  // saturate differently because the shaper runs on sixteen sub-samples.
+  auto off = MakeCorvel(kRate);
+  auto on = MakeCorvel(kRate);
+  SetParam(*on, kOversampling, 1);
+  EXPECT_NEAR(GainDb(*on, 1000.0, 2.0), GainDb(*off, 1000.0, 2.0), 0.01);
+
+  Stereo loud = Sine(3000.0, 2.0, kRate, 8192);
+  Stereo a = Render(*off, loud, 512);
+  Stereo b = Render(*on, loud, 512);
+  double diff = 0.0;
+  for (size_t i = 4096; i < a.l.size(); ++i) {
+    diff = std::max(diff, std::fabs(a.l[i] - b.l[i]));
+  }
+  EXPECT_GT(diff, 1e-3);
+}
