@@ -1,0 +1,84 @@
+// The object model under every CoreFoundation handle of this layer: a header
+// with a magic word, a type id and an atomic retain count, and checked casts
+// from handles back to objects.
+#pragma once
+
+#include <atomic>
+#include <string>
+
+#include "CorvelMac/CoreFoundation.h"
+
+namespace corvelmac {
+
+enum ObjectType : CFTypeID {
+    kAllocatorType = 1,
+    kStringType,
+    kNumberType,
+    kBooleanType,
+    kDataType,
+    kArrayType,
+    kDictionaryType,
+    kURLType,
+    kBundleType,
+};
+
+class CFObject {
+public:
+    CFObject(CFTypeID type, bool immortal) : mType(type), mImmortal(immortal) {}
+    virtual ~CFObject() { mMagic = 0; }
+    CFObject(const CFObject&) = delete;
+    CFObject& operator=(const CFObject&) = delete;
+
+    bool isLive() const { return mMagic == kMagic; }
+    CFTypeID typeID() const { return mType; }
+
+    void retain() const;
+    // Drops one reference and destroys the object when it was the last.
+    void release() const;
+    CFIndex retainCount() const;
+
+    virtual bool equals(const CFObject& other) const { return this == &other; }
+    virtual CFHashCode hash() const;
+    virtual std::string describe() const = 0;
+
+private:
+    static constexpr UInt32 kMagic = 0x46436C76; // "vlCF"
+    UInt32 mMagic = kMagic;
+    CFTypeID mType;
+    bool mImmortal;
+    mutable std::atomic<CFIndex> mRefs{1};
+};
+
+// The object behind a handle; null for null or anything that is not a live
+// object of this layer.
+inline const CFObject* objectOf(CFTypeRef ref) {
+    auto* object = static_cast<const CFObject*>(ref);
+    return (object != nullptr && object->isLive()) ? object : nullptr;
+}
+
+// The object behind a handle when it has type T (T::kType); null otherwise.
+template <class T>
+const T* objectAs(CFTypeRef ref) {
+    const CFObject* object = objectOf(ref);
+    return (object != nullptr && object->typeID() == T::kType) ? static_cast<const T*>(object) : nullptr;
+}
+template <class T>
+T* mutableObjectAs(CFTypeRef ref) {
+    return const_cast<T*>(objectAs<T>(ref));
+}
+
+// Handles are the object's address seen through an opaque pointer type.
+template <class Ref>
+Ref handleOf(const CFObject* object) {
+    return reinterpret_cast<Ref>(const_cast<CFObject*>(object));
+}
+inline CFTypeRef typeRefOf(const CFObject* object) { return static_cast<const void*>(object); }
+
+// Text of a CFString handle, or empty for anything else.
+const std::string& stringText(CFStringRef string);
+// A new CFString of text that is known to be valid UTF-8.
+CFStringRef makeString(std::string text);
+// CFCopyDescription's text.
+std::string describeObject(CFTypeRef ref);
+
+} // namespace corvelmac
