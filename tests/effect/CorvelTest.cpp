@@ -1,5 +1,6 @@
 #include "CorvelHarness.h"
 #include "CorvelMapping.h"
+#include "EffectFactory.h"
 #include "FourCharCode.h"
 
 #include <gtest/gtest.h>
@@ -104,4 +105,17 @@ TEST(Corvel, StateChunkOfTheDefaultsIs104Bytes) {
 
   EXPECT_TRUE(plug->RestorePreset(0));
   EXPECT_FALSE(plug->RestorePreset(1));
+}
+
+TEST(Corvel, FactoryBuildsOnTheHeapAndInPlace) {
+  std::unique_ptr<IPluginBinding> heap(MakeEffect(IPluginInstanceInfo{}));
+  ASSERT_NE(heap, nullptr);
+  EXPECT_STREQ(heap->GetEffectName(), "Corvel");
+
+  alignas(std::max_align_t) static unsigned char storage[sizeof(Corvel)];
+  ASSERT_EQ(EffectObjectSize(), sizeof(storage));
+  IPluginBinding* inPlace = MakeEffect(IPluginInstanceInfo{}, storage);
+  ASSERT_EQ(static_cast<void*>(inPlace), static_cast<void*>(storage));
+  EXPECT_EQ(inPlace->NParams(), 13);
+  inPlace->~IPluginBinding();
 }
