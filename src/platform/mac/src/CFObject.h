@@ -4,6 +4,8 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
+#include <cstring>
 #include <string>
 
 #include "CorvelMac/CoreFoundation.h"
@@ -22,14 +24,24 @@ enum ObjectType : CFTypeID {
     kBundleType,
 };
 
+class CFObject;
+
+// What a handle points at: a plain record that can be checked byte by byte
+// before anything is taken for an object.
+struct ObjectHeader {
+    static constexpr UInt32 kMagic = 0x46436C76; // "vlCF"
+    UInt32 magic;
+    CFObject* object;
+};
+
 class CFObject {
 public:
     CFObject(CFTypeID type, bool immortal) : mType(type), mImmortal(immortal) {}
-    virtual ~CFObject() { mMagic = 0; }
+    virtual ~CFObject() { mHeader.magic = 0; }
     CFObject(const CFObject&) = delete;
     CFObject& operator=(const CFObject&) = delete;
 
-    bool isLive() const { return mMagic == kMagic; }
+    const ObjectHeader* header() const { return &mHeader; }
     CFTypeID typeID() const { return mType; }
 
     void retain() const;
@@ -42,8 +54,7 @@ public:
     virtual std::string describe() const = 0;
 
 private:
-    static constexpr UInt32 kMagic = 0x46436C76; // "vlCF"
-    UInt32 mMagic = kMagic;
+    ObjectHeader mHeader{ObjectHeader::kMagic, this};
     CFTypeID mType;
     bool mImmortal;
     mutable std::atomic<CFIndex> mRefs{1};
@@ -52,8 +63,14 @@ private:
 // The object behind a handle; null for null or anything that is not a live
 // object of this layer.
 inline const CFObject* objectOf(CFTypeRef ref) {
-    auto* object = static_cast<const CFObject*>(ref);
-    return (object != nullptr && object->isLive()) ? object : nullptr;
+    if (ref == nullptr) return nullptr;
+    // Read as bytes: the pointer may be anything a caller passed.
+    UInt32 magic = 0;
+    std::memcpy(&magic, ref, sizeof magic);
+    if (magic != ObjectHeader::kMagic) return nullptr;
+    const CFObject* object = nullptr;
+    std::memcpy(&object, static_cast<const char*>(ref) + offsetof(ObjectHeader, object), sizeof object);
+    return object;
 }
 
 // The object behind a handle when it has type T (T::kType); null otherwise.
@@ -67,12 +84,12 @@ T* mutableObjectAs(CFTypeRef ref) {
     return const_cast<T*>(objectAs<T>(ref));
 }
 
-// Handles are the object's address seen through an opaque pointer type.
+// Handles are the address of the object's header seen through an opaque
+// pointer type; null stays null.
 template <class Ref>
 Ref handleOf(const CFObject* object) {
-    return reinterpret_cast<Ref>(const_cast<CFObject*>(object));
+    return object != nullptr ? reinterpret_cast<Ref>(const_cast<ObjectHeader*>(object->header())) : nullptr;
 }
-inline CFTypeRef typeRefOf(const CFObject* object) { return static_cast<const void*>(object); }
 
 // Text of a CFString handle, or empty for anything else.
 const std::string& stringText(CFStringRef string);
