@@ -43,8 +43,7 @@ public:
       {-1.55054048042873e-06, 5.05476196619765e-10, 1.13415697533877e-12, 1.16646701382671e-16, 0},
       {0, -1.24043238434298e-09, -1.35752299926304e-12, -1.16646701382671e-16, 0},
       {0, 4.69720733141079e-09, 3.24125726288252e-12, 8.19008754388966e-16, 0},
-      {0, -4.60510522687332e-09, 1.47087060946334e-12, 3.72011206873759e-15,
-       3.84934114562814e-19},
+      {0, -4.60510522687332e-09, 1.47087060946334e-12, 3.72011206873759e-15, 3.84934114562814e-19},
       {0, 0, -3.85293803981734e-12, -4.45721994768766e-15, -3.84934114562814e-19},
       {0, 0, -1.72230935485062e-12, -1.58722626819567e-16, 0},
       {0, 0, 1.68853858318688e-12, -6.50762769960225e-16, -7.45996346051965e-20},
@@ -133,31 +132,32 @@ private:
   static std::array<double, 5> Polynomial(const std::array<double, 9>& m) {
     return [&]<std::size_t... COL>(std::index_sequence<COL...>) {
       return std::array<double, 5>{Column<TABLE, COL>(m)...};
-    }(std::make_index_sequence<5>{});
+    }
+    (std::make_index_sequence<5>{});
   }
 
   template <const CoeffTable& TABLE, std::size_t COL>
   static double Column(const std::array<double, 9>& m) {
     // -0.0 is the exact identity of addition, so the sum starts with its first real term.
     double sum = -0.0;
+    auto addTerm = [&]<std::size_t ROW>() {
+      if constexpr (TABLE[ROW][COL] != 0.0) {
+        sum = sum + TABLE[ROW][COL] * m[ROW];
+      }
+    };
     [&]<std::size_t... ROW>(std::index_sequence<ROW...>) {
-      (AddTerm<TABLE[ROW][COL]>(sum, m[ROW]), ...);
-    }(std::make_index_sequence<9>{});
-    return sum;
-  }
-
-  template <double COEFF> static void AddTerm(double& sum, double monomial) {
-    if constexpr (COEFF != 0.0) {
-      sum = sum + COEFF * monomial;
+      (addTerm.template operator()<ROW>(), ...);
     }
+    (std::make_index_sequence<9>{});
+    return sum;
   }
 
   double mT = 0.0; // frequency scale, and its powers below
   double mT2 = 0.0;
   double mT3 = 0.0;
   double mT4 = 0.0;
-  double mL = 0.0; // smoothed bass value, already inverted (also the previous sample's value)
-  double mH = 0.0; // smoothed treble value
+  double mL = 0.0;  // smoothed bass value, already inverted (also the previous sample's value)
+  double mH = 0.0;  // smoothed treble value
   double mW1 = 0.0; // direct-form-II delay states, newest first
   double mW2 = 0.0;
   double mW3 = 0.0;

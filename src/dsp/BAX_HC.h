@@ -20,10 +20,11 @@ public:
   void Calc(double w, double p, double q) {
     const double w2 = w * w;
     const double D1 = 5.4893801785915e-09 + 5.51876453936525e-07 * p + 3.51890235626487e-07 * q;
-    const double D2 = 1.00618368250242e-13 + 1.2899790801313e-11 * (p + q) +
-                      1.65381933350167e-09 * p * q;
+    const double D2 =
+        1.00618368250242e-13 + 1.2899790801313e-11 * (p + q) + 1.65381933350167e-09 * p * q;
     mA0 = D0 + D1 * w + D2 * w2;
-    // 2 D0, already rounded as a constant of the circuit.
+    // The constant term is the circuit's own figure for 2 D0; it differs from 2.0 * D0 in the
+    // last given digit and stays as given (so does B1 beside 2.0 * B0).
     mA1 = 0.000586460756560875 - 2.0 * D2 * w2;
     mA2 = D0 - D1 * w + D2 * w2;
   }

@@ -20,10 +20,10 @@ public:
   void Calc(double w, double p, double q) {
     const double w2 = w * w;
     const double w3 = w2 * w;
-    const double N2 = 9.30159168995765e-14 + 1.19251175512278e-11 * (p + q) +
-                      1.52886122451638e-09 * p * q;
-    const double N3 = 9.30159168995765e-20 + 1.19251175512278e-17 * (p + q) +
-                      1.52886122451638e-15 * p * q;
+    const double N2 =
+        9.30159168995765e-14 + 1.19251175512278e-11 * (p + q) + 1.52886122451638e-09 * p * q;
+    const double N3 =
+        9.30159168995765e-20 + 1.19251175512278e-17 * (p + q) + 1.52886122451638e-15 * p * q;
     mB0 = N2 * w2 + N3 * w3;
     mB1 = -N2 * w2 - 3.0 * N3 * w3;
     mB2 = -N2 * w2 + 3.0 * N3 * w3;
@@ -33,8 +33,8 @@ public:
     const double D1 = 1.22317306769902e-09 - 1.52884593559836e-07 * p + 3.05781418131778e-07 * q;
     const double D2 = 9.77888736680688e-14 + 1.19254783648923e-11 * p + 1.25370320278968e-11 * q +
                       1.52890709065889e-09 * p * q;
-    const double D3 = 1.86035554454432e-19 + 2.38507121095426e-17 * (p + q) +
-                      3.05778360378751e-15 * p * q;
+    const double D3 =
+        1.86035554454432e-19 + 2.38507121095426e-17 * (p + q) + 3.05778360378751e-15 * p * q;
     mA0 = D1 * w + D2 * w2 + D3 * w3;
     mA1 = C + D1 * w - D2 * w2 - 3.0 * D3 * w3;
     mA2 = C - D1 * w - D2 * w2 + 3.0 * D3 * w3;
@@ -53,9 +53,7 @@ public:
     return mY;
   }
 
-  IIRCoefficients<4> Coefficients() const {
-    return {{mA0, mA1, mA2, mA3}, {mB0, mB1, mB2, mB3}};
-  }
+  IIRCoefficients<4> Coefficients() const { return {{mA0, mA1, mA2, mA3}, {mB0, mB1, mB2, mB3}}; }
 
 private:
   double mX = 0.0; // latest input and output

@@ -39,8 +39,8 @@ inline constexpr std::array<double, 12> HALF_BAND_COEFS_12 = {
     0.892260818003879,    0.9315419599631839,  0.9620945483780842,  0.9878163707328959};
 inline constexpr std::array<double, 4> HALF_BAND_COEFS_4 = {
     0.04189399199765617, 0.168903482439952, 0.39056077292116603, 0.7438957482684793};
-inline constexpr std::array<double, 3> HALF_BAND_COEFS_3 = {
-    0.05574868081130205, 0.24305119574153072, 0.646699131192682};
+inline constexpr std::array<double, 3> HALF_BAND_COEFS_3 = {0.05574868081130205,
+                                                            0.24305119574153072, 0.646699131192682};
 inline constexpr std::array<double, 2> HALF_BAND_COEFS_2 = {0.10717745346023573,
                                                             0.5309143535450456};
 
@@ -95,7 +95,7 @@ public:
         mBlockMode ? static_cast<std::size_t>(std::clamp(blockSize, 1, MAX_BLOCK_SIZE)) : 1;
     const std::size_t channels = mChannelStages.size();
     // Up and down, each level holds 2, 4, 8 and 16 sub-samples per sample: 60 in all.
-    constexpr std::size_t PER_SAMPLE = 2 * (2 + 4 + 8 + 16);
+    constexpr std::size_t PER_SAMPLE = std::size_t{2} * (2 + 4 + 8 + 16);
     if (block > mWork.max_size() / PER_SAMPLE / channels) {
       return false;
     }
@@ -131,8 +131,9 @@ public:
   // One sample through the cascade with f applied to every sub-sample. f is any callable taking
   // and returning a sample; it is called in place (no copy, no allocation), ratio times per call.
   template <typename F>
-    requires(std::is_invocable_r_v<T, F&, T> && !oversampler_detail::IsStdFunction<std::remove_cvref_t<F>>::value)
-  T Process(T x, F&& f) {
+  requires(std::is_invocable_r_v<T, F&, T> &&
+           !oversampler_detail::IsStdFunction<std::remove_cvref_t<F>>::value) T
+      Process(T x, F&& f) {
     if constexpr (std::is_pointer_v<std::remove_cvref_t<F>>) {
       if (f == nullptr) {
         throw std::bad_function_call();
@@ -217,39 +218,39 @@ private:
 
     st.up1.process_sample(up0[0], up0[1], x);
     if constexpr (DEPTH >= 2) {
-      for (int k = 0; k < 2; ++k) {
+      for (std::size_t k = 0; k < 2; ++k) {
         st.up2.process_sample(up1[2 * k], up1[2 * k + 1], up0[k]);
       }
     }
     if constexpr (DEPTH >= 3) {
-      for (int k = 0; k < 4; ++k) {
+      for (std::size_t k = 0; k < 4; ++k) {
         st.up3.process_sample(up2[2 * k], up2[2 * k + 1], up1[k]);
       }
     }
     if constexpr (DEPTH >= 4) {
-      for (int k = 0; k < 8; ++k) {
+      for (std::size_t k = 0; k < 8; ++k) {
         st.up4.process_sample(up3[2 * k], up3[2 * k + 1], up2[k]);
       }
     }
 
     T* const top = UpBuffer(DEPTH - 1, 0);
     T* const shaped = DownBuffer(DEPTH - 1, 0);
-    for (int k = 0; k < (1 << DEPTH); ++k) {
+    for (std::size_t k = 0; k < (std::size_t{1} << DEPTH); ++k) {
       shaped[k] = static_cast<T>(std::invoke(f, top[k]));
     }
 
     if constexpr (DEPTH >= 4) {
-      for (int k = 0; k < 8; ++k) {
+      for (std::size_t k = 0; k < 8; ++k) {
         down2[k] = st.down4.process_sample(down3[2 * k], down3[2 * k + 1]);
       }
     }
     if constexpr (DEPTH >= 3) {
-      for (int k = 0; k < 4; ++k) {
+      for (std::size_t k = 0; k < 4; ++k) {
         down1[k] = st.down3.process_sample(down2[2 * k], down2[2 * k + 1]);
       }
     }
     if constexpr (DEPTH >= 2) {
-      for (int k = 0; k < 2; ++k) {
+      for (std::size_t k = 0; k < 2; ++k) {
         down0[k] = st.down2.process_sample(down1[2 * k], down1[2 * k + 1]);
       }
     }

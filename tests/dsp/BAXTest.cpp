@@ -64,9 +64,18 @@ TEST(BAX, CalcClampsTheFrequencyScaleToWholeNumbersFromOneTo192000) {
     double f;
     double t;
   } cases[] = {
-      {0.5, 1.0},       {-3.0, 1.0},     {0.0, 1.0},           {1.0, 1.0},
-      {3675.9, 3675.0}, {250000.7, 192000.0}, {192000.0, 192000.0}, {191999.99, 191999.0},
-      {1e300, 192000.0}, {inf, 192000.0}, {-1e300, 1.0},       {-inf, 1.0},
+      {0.5, 1.0},
+      {-3.0, 1.0},
+      {0.0, 1.0},
+      {1.0, 1.0},
+      {3675.9, 3675.0},
+      {250000.7, 192000.0},
+      {192000.0, 192000.0},
+      {191999.99, 191999.0},
+      {1e300, 192000.0},
+      {inf, 192000.0},
+      {-1e300, 1.0},
+      {-inf, 1.0},
       {std::numeric_limits<double>::quiet_NaN(), 1.0},
   };
   for (const auto& c : cases) {
@@ -97,31 +106,40 @@ TEST(BAX, PotStepReaches63PercentAfter142Calls) {
 }
 
 struct ShelfPoint {
-  double f;      // frequency scale handed to Calc
+  double f; // frequency scale handed to Calc
   double bass;
   double treble;
   double hz;
-  double db;     // relative to bass = treble = 0.095 at the same scale
+  double db; // relative to bass = treble = 0.095 at the same scale
 };
 
 TEST(BAX, ShelfResponsesRelativeToNeutralPots) {
   const ShelfPoint cases[] = {
       // High shelf, "High Freq" step 0 and step 7.
-      {3675, 0.095, 0.188, 1000, -0.21},  {3675, 0.095, 0.188, 10000, 2.62},
-      {3675, 0.095, 0.188, 20000, 4.55},  {3675, 0.095, 0.04, 1000, 0.14},
-      {3675, 0.095, 0.04, 10000, -1.41},  {3675, 0.095, 0.04, 20000, -6.17},
-      {44100, 0.095, 0.188, 1000, 2.6},   {44100, 0.095, 0.188, 10000, 4.58},
+      {3675, 0.095, 0.188, 1000, -0.21},
+      {3675, 0.095, 0.188, 10000, 2.62},
+      {3675, 0.095, 0.188, 20000, 4.55},
+      {3675, 0.095, 0.04, 1000, 0.14},
+      {3675, 0.095, 0.04, 10000, -1.41},
+      {3675, 0.095, 0.04, 20000, -6.17},
+      {44100, 0.095, 0.188, 1000, 2.6},
+      {44100, 0.095, 0.188, 10000, 4.58},
       // Low shelf, "Low Freq" step 0 (clamped), step 7 and step 3.
-      {441000, 0.188, 0.095, 20, 3.96},   {441000, 0.188, 0.095, 50, 1.53},
-      {441000, 0.188, 0.095, 100, 0.07},  {6300, 0.188, 0.095, 50, 5.14},
-      {6300, 0.188, 0.095, 1000, 2.77},   {6300, 0.188, 0.095, 5000, -0.23},
-      {44100, 0.04, 0.095, 20, -5.51},    {44100, 0.04, 0.095, 100, -3.56},
+      {441000, 0.188, 0.095, 20, 3.96},
+      {441000, 0.188, 0.095, 50, 1.53},
+      {441000, 0.188, 0.095, 100, 0.07},
+      {6300, 0.188, 0.095, 50, 5.14},
+      {6300, 0.188, 0.095, 1000, 2.77},
+      {6300, 0.188, 0.095, 5000, -0.23},
+      {44100, 0.04, 0.095, 20, -5.51},
+      {44100, 0.04, 0.095, 100, -3.56},
       {44100, 0.04, 0.095, 1000, -0.09},
   };
   for (const ShelfPoint& c : cases) {
     const BAX stage = SettledStage(c.f, c.bass, c.treble);
     const BAX neutral = SettledStage(c.f, NEUTRAL, NEUTRAL);
-    const double db = GainDb(stage.Coefficients(), c.hz, FS) - GainDb(neutral.Coefficients(), c.hz, FS);
+    const double db =
+        GainDb(stage.Coefficients(), c.hz, FS) - GainDb(neutral.Coefficients(), c.hz, FS);
     EXPECT_NEAR(db, c.db, 0.005) << "T " << stage.FrequencyScale() << " bass " << c.bass
                                  << " treble " << c.treble << " at " << c.hz << " Hz";
   }

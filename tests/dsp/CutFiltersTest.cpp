@@ -10,7 +10,7 @@
 namespace {
 
 constexpr double FS = 44100.0;
-constexpr double W = FS / 25.0; // the frequency scale both filters are given
+constexpr double W = FS / 25.0;      // the frequency scale both filters are given
 constexpr double HC_RATE = 2.0 * FS; // the low-pass runs inside a two-times oversampler
 
 BAX_HC HighCut(double p, double q, double w = W) {
@@ -28,8 +28,8 @@ BAX_LC LowCut(double p, double q, double w = W) {
 TEST(BAX_HC, DcGainIsFixedAndHalfItsRateIsADoubleZero) {
   const struct {
     double p, q, w;
-  } cases[] = {{0.01, 0.01, W}, {0.53, 0.53, W}, {0.13, 0.23, W}, {0.53, 0.48, 1920.0},
-               {0.35, 0.35, 3528.0}, {0.0, 0.0, W}};
+  } cases[] = {{0.01, 0.01, W},      {0.53, 0.53, W},      {0.13, 0.23, W},
+               {0.53, 0.48, 1920.0}, {0.35, 0.35, 3528.0}, {0.0, 0.0, W}};
   for (const auto& c : cases) {
     const IIRCoefficients<3> k = HighCut(c.p, c.q, c.w).Coefficients();
     EXPECT_NEAR(std::abs(Response(k, 0.0, HC_RATE)), 0.9999900000999992, 1e-12)
@@ -46,7 +46,8 @@ TEST(BAX_HC, ResponseAtLowpassSteps) {
 
   // Step 0 is flat to about a hundredth of a dB across the audio band (0.0111 dB at 20 kHz).
   const IIRCoefficients<3> step0 = HighCut(0.01, 0.01).Coefficients();
-  for (double hz = 10.0; hz <= 20000.0; hz += 10.0) {
+  for (int i = 1; i <= 2000; ++i) {
+    const double hz = 10.0 * i;
     EXPECT_LT(std::abs(GainDb(step0, hz, HC_RATE)), 0.0112) << hz << " Hz";
   }
 }
@@ -57,7 +58,8 @@ TEST(BAX_LC, ResponseAtHighpassSteps) {
   EXPECT_NEAR(GainDb(step7, 100.0, FS), -0.6, 0.005);
 
   const IIRCoefficients<4> step0 = LowCut(250.0, 250.0).Coefficients();
-  for (double hz = 10.0; hz <= 10000.0; hz += 10.0) {
+  for (int i = 1; i <= 1000; ++i) {
+    const double hz = 10.0 * i;
     EXPECT_LT(std::abs(GainDb(step0, hz, FS)), 0.2) << hz << " Hz";
   }
 }
@@ -77,8 +79,8 @@ TEST(BAX_LC, DoubleZeroAtDcAndHalfGainAtHalfTheRate) {
 TEST(CutFilters, ProcessRealisesTheCoefficients) {
   BAX_HC hc = HighCut(0.53, 0.53);
   const double hcExpected = std::abs(Response(hc.Coefficients(), 10000.0, HC_RATE));
-  const double hcMeasured = MeasuredGain([&hc](double x) { return hc.Process(x); }, 10000.0,
-                                         HC_RATE, 8820, 88200);
+  const double hcMeasured =
+      MeasuredGain([&hc](double x) { return hc.Process(x); }, 10000.0, HC_RATE, 8820, 88200);
   EXPECT_NEAR(hcMeasured / hcExpected, 1.0, 1e-6);
 
   BAX_LC lc = LowCut(7.5, 7.5);

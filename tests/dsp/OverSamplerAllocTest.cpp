@@ -17,6 +17,7 @@ namespace {
 
 std::atomic<bool> g_counting{false};
 std::atomic<long> g_allocations{0};
+void* volatile g_escape = nullptr;
 
 void* CountedAlloc(std::size_t size, std::size_t alignment) {
   if (g_counting.load()) {
@@ -36,7 +37,9 @@ void* CountedAlloc(std::size_t size, std::size_t alignment) {
 
 // Out of line so the compiler does not pair the free here with the replaced operator new seen at
 // a call site and warn about a mismatch that is in fact our own matched pair.
-[[gnu::noinline]] void Release(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void Release(void* p) noexcept {
+  std::free(p);
+}
 
 } // namespace
 
@@ -46,28 +49,48 @@ void* operator new(std::size_t size) {
   }
   throw std::bad_alloc();
 }
-void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new[](std::size_t size) {
+  return operator new(size);
+}
 void* operator new(std::size_t size, std::align_val_t al) {
   if (void* p = CountedAlloc(size, static_cast<std::size_t>(al))) {
     return p;
   }
   throw std::bad_alloc();
 }
-void* operator new[](std::size_t size, std::align_val_t al) { return operator new(size, al); }
+void* operator new[](std::size_t size, std::align_val_t al) {
+  return operator new(size, al);
+}
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
   return CountedAlloc(size, 0);
 }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
   return CountedAlloc(size, 0);
 }
-void operator delete(void* p) noexcept { Release(p); }
-void operator delete[](void* p) noexcept { Release(p); }
-void operator delete(void* p, std::size_t) noexcept { Release(p); }
-void operator delete[](void* p, std::size_t) noexcept { Release(p); }
-void operator delete(void* p, std::align_val_t) noexcept { Release(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { Release(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { Release(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { Release(p); }
+void operator delete(void* p) noexcept {
+  Release(p);
+}
+void operator delete[](void* p) noexcept {
+  Release(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  Release(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+  Release(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+  Release(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+  Release(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+  Release(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+  Release(p);
+}
 
 namespace {
 
@@ -83,7 +106,8 @@ public:
 
 TEST(OverSamplerAllocation, CounterSeesAllocations) {
   AllocationWindow window;
-  double* volatile p = new double[4]; // volatile: the pair must not be optimised away
+  auto* p = new double[4];
+  g_escape = p; // seen from outside, so the pair cannot be optimised away
   delete[] p;
   EXPECT_EQ(window.Count(), 1);
 }
@@ -100,7 +124,7 @@ TEST(OverSamplerAllocation, ProcessAndFactorChangesAllocateNothing) {
   {
     AllocationWindow window;
     const EFactor factors[] = {kOverSampling16x, kOverSampling2x, kOverSampling4x,
-                               kOverSampling8x, kNoOverSampling, kOverSampling16x};
+                               kOverSampling8x,  kNoOverSampling, kOverSampling16x};
     for (const EFactor factor : factors) {
       preamp.SetFactor(factor);
       dry.SetFactor(factor);

@@ -18,7 +18,9 @@ using OS = OverSampler<double>;
 constexpr EFactor ALL_FACTORS[] = {kNoOverSampling, kOverSampling2x, kOverSampling4x,
                                    kOverSampling8x, kOverSampling16x};
 
-double Identity(double x) { return x; }
+double Identity(double x) {
+  return x;
+}
 
 // A deterministic test signal in [-1, 1) with no structure the filters could hide.
 std::vector<double> Noise(int n) {

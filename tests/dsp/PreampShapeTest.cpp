@@ -7,7 +7,9 @@
 
 namespace {
 
-double Entry(int i) { return static_cast<double>(PREAMP_TABLE[static_cast<std::size_t>(i)]); }
+double Entry(int i) {
+  return static_cast<double>(PREAMP_TABLE[static_cast<std::size_t>(i)]);
+}
 
 TEST(PreampShape, ZeroKeepsItsSign) {
   EXPECT_EQ(PreampShape(0.0), 0.0);
@@ -17,17 +19,25 @@ TEST(PreampShape, ZeroKeepsItsSign) {
 }
 
 TEST(PreampShape, IsOddSymmetric) {
-  for (double x = 1e-6; x < 3.0; x *= 1.013) {
+  for (int i = 0; i < 1200; ++i) {
+    const double x = 1e-6 * std::pow(1.013, i);
     EXPECT_EQ(PreampShape(-x), -PreampShape(x)) << x;
   }
 }
 
 TEST(PreampShape, ReadsEntriesAtTheirPositionsAndInterpolatesBetween) {
-  EXPECT_NEAR(PreampShape(1.0 / PREAMP_SHAPE_SCALE), 0.0041542416, 1e-9);
-  for (const int i : {1, 2, 3, 57, 100, 150, 197, 198}) {
-    EXPECT_NEAR(PreampShape(i / PREAMP_SHAPE_SCALE), Entry(i), 1e-15) << "entry " << i;
+  const struct {
+    int index;
+    float entry; // as stored
+  } entries[] = {{1, 0.0041542416f}, {2, 0.008397014f},  {57, 0.23907246f},
+                 {100, 0.4192325f},  {101, 0.42343283f}, {198, 0.82913643f}};
+  for (const auto& e : entries) {
+    EXPECT_NEAR(PreampShape(e.index / PREAMP_SHAPE_SCALE), static_cast<double>(e.entry), 1e-15)
+        << "entry " << e.index;
+    EXPECT_EQ(Entry(e.index), static_cast<double>(e.entry)) << "entry " << e.index;
   }
-  for (const int i : {0, 1, 2, 99, 150, 198}) {
+  EXPECT_NEAR(PreampShape(1.0 / PREAMP_SHAPE_SCALE), 0.0041542416, 1e-9);
+  for (const int i : {0, 1, 2, 99, 100, 150, 198}) {
     EXPECT_NEAR(PreampShape((i + 0.5) / PREAMP_SHAPE_SCALE), (Entry(i) + Entry(i + 1)) / 2, 1e-15)
         << "between entries " << i << " and " << i + 1;
   }
