@@ -370,6 +370,66 @@ TEST(Components, InstanceStorageHoldsWhatTheUnitStores) {
     EXPECT_EQ(AudioComponentInstanceDispose(unit), noErr);
 }
 
+// ---- One unit rendering from another ----------------------------------------------------
+// The upstream unit writes channel c, frame i as c * 1000 + i; the downstream
+// unit pulls it through AudioUnitRender into a buffer list of its own and adds 0.5.
+AudioUnit gUpstream = nullptr;
+
+OSStatus upstreamRender(void*, AudioUnitRenderActionFlags*, const AudioTimeStamp*, UInt32, UInt32 frames,
+                        AudioBufferList* data) {
+    for (UInt32 c = 0; c < data->mNumberBuffers; ++c) {
+        auto* samples = static_cast<Float32*>(data->mBuffers[c].mData);
+        for (UInt32 i = 0; i < frames; ++i) samples[i] = static_cast<Float32>(c * 1000 + i);
+    }
+    return noErr;
+}
+
+OSStatus downstreamRender(void*, AudioUnitRenderActionFlags*, const AudioTimeStamp* time, UInt32, UInt32 frames,
+                          AudioBufferList* data) {
+    static Float32 scratch[2][64];
+    CorvelMacAudioBufferListStorage<128> pulled;
+    pulled.list()->mNumberBuffers = 2;
+    for (UInt32 c = 0; c < 2; ++c) pulled.list()->mBuffers[c] = {1, frames * 4, scratch[c]};
+    AudioUnitRenderActionFlags flags = 0;
+    const OSStatus result = AudioUnitRender(gUpstream, &flags, time, 0, frames, pulled.list());
+    if (result != noErr) return result;
+    for (UInt32 c = 0; c < data->mNumberBuffers; ++c) {
+        auto* out = static_cast<Float32*>(data->mBuffers[c].mData);
+        for (UInt32 i = 0; i < frames; ++i) out[i] = scratch[c][i] + 0.5f;
+    }
+    return noErr;
+}
+
+template <AudioUnitRenderProc Render>
+AudioComponentPlugInInterface* renderingFactory(const AudioComponentDescription*) {
+    auto* unit = new FactoryUnit();
+    unit->interface = {fakeOpen, fakeClose,
+                       [](SInt16 selector) -> AudioComponentMethod {
+                           return selector == kAudioUnitRenderSelect ? reinterpret_cast<AudioComponentMethod>(Render)
+                                                                     : nullptr;
+                       },
+                       nullptr};
+    return &unit->interface;
+}
+
+TEST(Components, OneUnitRendersFromAnother) {
+    AudioUnit downstream = nullptr;
+    ASSERT_EQ(AudioComponentInstanceNew(registerFake("Up01", renderingFactory<upstreamRender>), &gUpstream), noErr);
+    ASSERT_EQ(AudioComponentInstanceNew(registerFake("Dn01", renderingFactory<downstreamRender>), &downstream), noErr);
+    Float32 left[64] = {}, right[64] = {};
+    CorvelMacAudioBufferListStorage<2> output;
+    output.list()->mNumberBuffers = 2;
+    output.list()->mBuffers[0] = {1, sizeof left, left};
+    output.list()->mBuffers[1] = {1, sizeof right, right};
+    AudioTimeStamp time{};
+    time.mFlags = kAudioTimeStampSampleTimeValid;
+    EXPECT_EQ(AudioUnitRender(downstream, nullptr, &time, 0, 64, output.list()), noErr);
+    EXPECT_EQ(left[3], 3.5f);
+    EXPECT_EQ(right[63], 1063.5f);
+    EXPECT_EQ(AudioComponentInstanceDispose(downstream), noErr);
+    EXPECT_EQ(AudioComponentInstanceDispose(gUpstream), noErr);
+}
+
 // ---- Parameter events ----------------------------------------------------------------
 struct Heard {
     std::vector<AudioUnitEventType> events;

@@ -92,8 +92,8 @@ public:
     std::string describe() const override {
         std::string text = "{";
         for (const auto& entry : mEntries) {
-            text += " " + describeWith(mKeyCallBacks.copyDescription, entry.first) + " = " +
-                    describeWith(mValueCallBacks.copyDescription, entry.second) + ";";
+            text.append(" ").append(describeWith(mKeyCallBacks.copyDescription, entry.first));
+            text.append(" = ").append(describeWith(mValueCallBacks.copyDescription, entry.second)).append(";");
         }
         return text + " }";
     }

@@ -1,6 +1,9 @@
 // The one header the AudioUnit binding includes for the platform interfaces it
 // uses: the system's own on Apple systems, this layer's declarations of the
-// same names elsewhere.
+// same names elsewhere. Two helpers of ours (FourCC.h, AudioBufferListStorage.h)
+// come with it on every system, so code using them stays the same everywhere.
+// Names starting with CorvelMac or kCorvelMac other than those two exist only
+// off Apple systems: binding code must not use them.
 #pragma once
 
 #if defined(__APPLE__)
@@ -16,3 +19,6 @@
 #include "CorvelMac/CoreServices.h"
 #include "CorvelMac/MacTypes.h"
 #endif
+
+#include "CorvelMac/AudioBufferListStorage.h"
+#include "CorvelMac/FourCC.h"

@@ -173,6 +173,16 @@ struct AUChannelInfo {
 };
 static_assert(sizeof(AUChannelInfo) == 4);
 
+// ---- Instruments ------------------------------------------------------------------
+// Arguments of kMusicDeviceStartNoteSelect. Only the members a unit reads are
+// declared.
+using NoteInstanceID = UInt32;
+struct MusicDeviceNoteParams {
+    UInt32 argCount;
+    Float32 mPitch;
+    Float32 mVelocity;
+};
+
 // ---- Listeners --------------------------------------------------------------------
 using AudioUnitPropertyListenerProc = void (*)(void* inRefCon, AudioUnit inUnit, AudioUnitPropertyID inID,
                                                AudioUnitScope inScope, AudioUnitElement inElement);

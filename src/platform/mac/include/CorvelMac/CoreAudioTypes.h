@@ -34,24 +34,11 @@ struct AudioBuffer {
 };
 
 // A count followed by that many buffers. The declared array holds one; a list
-// of more buffers is made in storage large enough for them, e.g.
-// CorvelMacAudioBufferListStorage below.
+// of more buffers is made in storage large enough for them (see
+// AudioBufferListStorage.h).
 struct AudioBufferList {
     UInt32 mNumberBuffers;
     AudioBuffer mBuffers[1];
-};
-
-// Room for an AudioBufferList of up to N buffers, on the stack or inside an
-// object, without allocating: `storage.list()->mBuffers[i]` for i < N.
-template <unsigned N>
-struct CorvelMacAudioBufferListStorage {
-    static_assert(N >= 1);
-    union {
-        AudioBufferList head;
-        unsigned char bytes[sizeof(AudioBufferList) + (N - 1) * sizeof(AudioBuffer)];
-    };
-    CorvelMacAudioBufferListStorage() : bytes{} {}
-    AudioBufferList* list() { return &head; }
 };
 
 // The time of a render. Only the members with a set flag in mFlags are valid.

@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "CorvelMac/FourCC.h"
+
 using UInt8 = std::uint8_t;
 using SInt8 = std::int8_t;
 using UInt16 = std::uint16_t;
@@ -32,16 +34,6 @@ using FourCharCode = UInt32;
 
 using Ptr = char*;
 using Handle = Ptr*;
-
-// A four-character code from its text, first character in the high byte
-// ("aufx" becomes 0x61756678). Written as a function because multi-character
-// literals are implementation-defined.
-constexpr OSType CorvelMacFourCC(const char (&code)[5]) {
-    return (static_cast<OSType>(static_cast<UInt8>(code[0])) << 24) |
-           (static_cast<OSType>(static_cast<UInt8>(code[1])) << 16) |
-           (static_cast<OSType>(static_cast<UInt8>(code[2])) << 8) |
-           static_cast<OSType>(static_cast<UInt8>(code[3]));
-}
 
 enum : OSStatus {
     noErr = 0,
