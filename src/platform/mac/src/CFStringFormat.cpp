@@ -13,38 +13,38 @@ enum class Length { None, Char, Short, Long, LongLong, Size, Max, PtrDiff, LongD
 
 // Appends snprintf's output for one conversion with one argument.
 template <class T>
-void appendFormatted(std::string& out, const std::string& spec, T value) {
+void appendFormatted(std::string& out, const std::string& conversionText, T value) {
     char small[128];
-    const int needed = std::snprintf(small, sizeof small, spec.c_str(), value);
+    const int needed = std::snprintf(small, sizeof small, conversionText.c_str(), value);
     if (needed < 0) return;
     if (static_cast<std::size_t>(needed) < sizeof small) {
         out.append(small, static_cast<std::size_t>(needed));
         return;
     }
     std::string large(static_cast<std::size_t>(needed) + 1, '\0');
-    std::snprintf(large.data(), large.size(), spec.c_str(), value);
+    std::snprintf(large.data(), large.size(), conversionText.c_str(), value);
     out.append(large.data(), static_cast<std::size_t>(needed));
 }
 
-void appendSigned(std::string& out, std::string spec, Length length, va_list& arguments) {
+void appendSigned(std::string& out, std::string conversionText, Length length, va_list& arguments) {
     switch (length) {
-    case Length::Long: appendFormatted(out, spec, va_arg(arguments, long)); break;
-    case Length::LongLong: appendFormatted(out, spec, va_arg(arguments, long long)); break;
-    case Length::Size: appendFormatted(out, spec, va_arg(arguments, long)); break;
-    case Length::Max: appendFormatted(out, spec, va_arg(arguments, long long)); break;
-    case Length::PtrDiff: appendFormatted(out, spec, va_arg(arguments, long)); break;
-    default: appendFormatted(out, spec, va_arg(arguments, int)); break;
+    case Length::Long: appendFormatted(out, conversionText, va_arg(arguments, long)); break;
+    case Length::LongLong: appendFormatted(out, conversionText, va_arg(arguments, long long)); break;
+    case Length::Size: appendFormatted(out, conversionText, va_arg(arguments, long)); break;
+    case Length::Max: appendFormatted(out, conversionText, va_arg(arguments, long long)); break;
+    case Length::PtrDiff: appendFormatted(out, conversionText, va_arg(arguments, long)); break;
+    default: appendFormatted(out, conversionText, va_arg(arguments, int)); break;
     }
 }
 
-void appendUnsigned(std::string& out, std::string spec, Length length, va_list& arguments) {
+void appendUnsigned(std::string& out, std::string conversionText, Length length, va_list& arguments) {
     switch (length) {
-    case Length::Long: appendFormatted(out, spec, va_arg(arguments, unsigned long)); break;
-    case Length::LongLong: appendFormatted(out, spec, va_arg(arguments, unsigned long long)); break;
-    case Length::Size: appendFormatted(out, spec, va_arg(arguments, unsigned long)); break;
-    case Length::Max: appendFormatted(out, spec, va_arg(arguments, unsigned long long)); break;
-    case Length::PtrDiff: appendFormatted(out, spec, va_arg(arguments, unsigned long)); break;
-    default: appendFormatted(out, spec, va_arg(arguments, unsigned int)); break;
+    case Length::Long: appendFormatted(out, conversionText, va_arg(arguments, unsigned long)); break;
+    case Length::LongLong: appendFormatted(out, conversionText, va_arg(arguments, unsigned long long)); break;
+    case Length::Size: appendFormatted(out, conversionText, va_arg(arguments, unsigned long)); break;
+    case Length::Max: appendFormatted(out, conversionText, va_arg(arguments, unsigned long long)); break;
+    case Length::PtrDiff: appendFormatted(out, conversionText, va_arg(arguments, unsigned long)); break;
+    default: appendFormatted(out, conversionText, va_arg(arguments, unsigned int)); break;
     }
 }
 
@@ -82,18 +82,18 @@ std::string formatText(const std::string& format, va_list arguments) {
             continue;
         }
         // Flags, width and precision are copied, with * replaced by its value.
-        std::string spec = "%";
-        while (i < n && std::strchr("-+ #0'", format[i]) != nullptr) spec.push_back(format[i++]);
+        std::string conversionText = "%";
+        while (i < n && std::strchr("-+ #0'", format[i]) != nullptr) conversionText.push_back(format[i++]);
         const auto copyNumberOrStar = [&] {
             if (i < n && format[i] == '*') {
-                spec += std::to_string(va_arg(args, int));
+                conversionText += std::to_string(va_arg(args, int));
                 ++i;
             }
-            while (i < n && format[i] >= '0' && format[i] <= '9') spec.push_back(format[i++]);
+            while (i < n && format[i] >= '0' && format[i] <= '9') conversionText.push_back(format[i++]);
         };
         copyNumberOrStar();
         if (i < n && format[i] == '.') {
-            spec.push_back(format[i++]);
+            conversionText.push_back(format[i++]);
             copyNumberOrStar();
         }
         Length length = Length::None;
@@ -120,27 +120,27 @@ std::string formatText(const std::string& format, va_list arguments) {
         const char conversion = format[i++];
         switch (conversion) {
         case 'd': case 'i':
-            appendSigned(out, spec + lengthText(length) + conversion, length, args);
+            appendSigned(out, conversionText + lengthText(length) + conversion, length, args);
             break;
         case 'u': case 'o': case 'x': case 'X':
-            appendUnsigned(out, spec + lengthText(length) + conversion, length, args);
+            appendUnsigned(out, conversionText + lengthText(length) + conversion, length, args);
             break;
         case 'c':
-            appendFormatted(out, spec + 'c', va_arg(args, int));
+            appendFormatted(out, conversionText + 'c', va_arg(args, int));
             break;
         case 's': {
             const char* text = va_arg(args, const char*);
-            appendFormatted(out, spec + 's', text != nullptr ? text : "(null)");
+            appendFormatted(out, conversionText + 's', text != nullptr ? text : "(null)");
             break;
         }
         case 'p':
-            appendFormatted(out, spec + 'p', va_arg(args, void*));
+            appendFormatted(out, conversionText + 'p', va_arg(args, void*));
             break;
         case 'e': case 'E': case 'f': case 'F': case 'g': case 'G': case 'a': case 'A':
             if (length == Length::LongDouble) {
-                appendFormatted(out, spec + 'L' + conversion, va_arg(args, long double));
+                appendFormatted(out, conversionText + 'L' + conversion, va_arg(args, long double));
             } else {
-                appendFormatted(out, spec + conversion, va_arg(args, double));
+                appendFormatted(out, conversionText + conversion, va_arg(args, double));
             }
             break;
         case '@':
@@ -152,7 +152,7 @@ std::string formatText(const std::string& format, va_list arguments) {
             break;
         default:
             // Unknown conversion: keep its text, consume nothing.
-            out += spec + lengthText(length) + conversion;
+            out += conversionText + lengthText(length) + conversion;
             break;
         }
     }

@@ -17,7 +17,7 @@ ComponentResult callEntry(ComponentRoutineProcPtr entry, Handle storage, SInt16 
 }
 
 void destroyInstance(ComponentInstanceRecord* record) {
-    record->magic.store(0, std::memory_order_relaxed);
+    record->magic = 0;
     delete record;
 }
 

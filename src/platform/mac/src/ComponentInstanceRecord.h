@@ -3,30 +3,37 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include "CorvelMac/AudioUnit.h"
 
 struct ComponentInstanceRecord {
     static constexpr UInt32 kLiveMagic = 0x496E7374; // "Inst"
 
-    // Cleared when the handle is disposed, so that a stale handle is refused
-    // for as long as its memory has not been reused.
-    std::atomic<UInt32> magic{kLiveMagic};
+    // First, so that any pointer can be checked byte by byte; cleared when the
+    // handle is disposed, so that a stale handle is refused for as long as its
+    // memory has not been reused.
+    UInt32 magic = kLiveMagic;
     AudioComponent component = nullptr;
     // Exactly one of the two doors is set.
     AudioComponentPlugInInterface* plugIn = nullptr;
     ComponentRoutineProcPtr entry = nullptr;
     std::atomic<Handle> storage{nullptr};
 };
+static_assert(offsetof(ComponentInstanceRecord, magic) == 0);
 
 namespace corvelmac {
 
 // The record of a live handle; null for null or a disposed handle.
 inline ComponentInstanceRecord* liveInstance(ComponentInstance instance) {
-    if (instance == nullptr || instance->magic.load(std::memory_order_relaxed) != ComponentInstanceRecord::kLiveMagic) {
+    if (instance == nullptr || reinterpret_cast<std::uintptr_t>(instance) % alignof(ComponentInstanceRecord) != 0) {
         return nullptr;
     }
-    return instance;
+    UInt32 magic = 0;
+    std::memcpy(&magic, static_cast<const void*>(instance), sizeof magic);
+    return magic == ComponentInstanceRecord::kLiveMagic ? instance : nullptr;
 }
 
 // Calls an entry point with a parameter block holding slots[0 .. count-1]

@@ -1,9 +1,10 @@
 // The one header the AudioUnit binding includes for the platform interfaces it
-// uses: the system's own on Apple systems, this layer's declarations of the
-// same names elsewhere. Two helpers of ours (FourCC.h, AudioBufferListStorage.h)
-// come with it on every system, so code using them stays the same everywhere.
-// Names starting with CorvelMac or kCorvelMac other than those two exist only
-// off Apple systems: binding code must not use them.
+// uses: the system's own where the system has these frameworks (__APPLE__),
+// this layer's declarations of the same names elsewhere. Two helpers of ours
+// (FourCC.h, AudioBufferListStorage.h) come with it on every system, so code
+// using them stays the same everywhere. Every other name starting with
+// CorvelMac or kCorvelMac exists only in this layer: binding code must not
+// use them.
 #pragma once
 
 #if defined(__APPLE__)

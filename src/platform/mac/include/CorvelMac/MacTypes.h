@@ -2,7 +2,7 @@
 // this platform layer.
 //
 // This layer stands in for the system interfaces that the AudioUnit binding and
-// the AudioUnit host call when they are built off Apple systems. Names and
+// the AudioUnit host call on systems without those frameworks. Names and
 // shapes are the public ones, so binding code is the same on every system.
 // Constant values are the public ones where our interface contract fixes them
 // (selectors, property ids, scopes, status codes, flags); the few constants that
