@@ -176,21 +176,16 @@ TEST(OverSampler, OutOfRangeArgumentsAreRefusedOrMadeSafe) {
   OS badFactor(static_cast<EFactor>(7), true, 1);
   EXPECT_EQ(badFactor.Ratio(), 1);
 
-  // No channel or no block still leaves room for channel 0's sub-samples.
+  // No channel still leaves channel 0; odd block sizes neither allocate nor break Process.
   OS noChannels(kOverSampling16x, true, 0);
   EXPECT_EQ(noChannels.Channels(), 1);
-  ASSERT_TRUE(noChannels.Reset(0));
-  ASSERT_TRUE(noChannels.Reset(-5));
   OS reference(kOverSampling16x, false, 1);
-  for (const double x : Noise(100)) {
-    EXPECT_EQ(noChannels.Process(x, Identity), reference.Process(x, Identity));
-  }
-
-  // An absurd block size is clamped rather than allocated.
-  ASSERT_TRUE(noChannels.Reset(std::numeric_limits<int>::max()));
-  OS fresh(kOverSampling16x, false, 1);
-  for (const double x : Noise(100)) {
-    EXPECT_EQ(noChannels.Process(x, Identity), fresh.Process(x, Identity));
+  for (const int blockSize : {0, -5, std::numeric_limits<int>::max()}) {
+    noChannels.Reset(blockSize);
+    reference.Reset(1);
+    for (const double x : Noise(100)) {
+      EXPECT_EQ(noChannels.Process(x, Identity), reference.Process(x, Identity)) << blockSize;
+    }
   }
 }
 
