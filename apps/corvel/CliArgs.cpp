@@ -1,0 +1,346 @@
+#include "CliArgs.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+const char* OVERVIEW_HELP = R"(corvel: the Corvel equaliser on the command line
+
+Usage:
+  corvel render [IN] OUT [options]   put an audio file (or the built-in demo signal) through Corvel
+  corvel params                      list the 13 parameters
+  corvel response [options]          measure and plot the frequency response of a setting
+  corvel COMMAND --help              options of a command
+  corvel --version
+
+Exit status: 0 done, 1 failed (files, audio), 2 usage error.
+)";
+
+const char* RENDER_HELP = R"(Usage: corvel render [IN] OUT [options]
+
+Reads IN (WAV, AIFF, FLAC, Ogg and whatever else libsndfile reads; mono or
+stereo, at its own sample rate), puts it through Corvel and writes OUT, its
+type taken from the extension. Without IN a built-in demo signal is used
+(6 s at 48 kHz: tones, noise bursts, a sweep). OUT is written under a
+temporary name and renamed when complete; an existing OUT is replaced only
+then.
+
+Options:
+  -s, --set PARAM=VALUE    set a parameter before processing (repeatable);
+                           PARAM is an index 0-12 or a name from 'corvel params'
+                           ("Low Gain Left", case and spaces ignored); VALUE a
+                           plain value, clamped to the parameter's range
+      --at FRAME:PARAM=VALUE
+                           change a parameter before frame FRAME (repeatable);
+                           the block holding FRAME is split there
+  -b, --block N            frames per processing call, 1-65536 (default 512)
+      --encoding E         s16, s24, f32 or f64 (default: the input's; f32 for
+                           the demo signal)
+  -q, --quiet              no progress display
+  -h, --help               this text
+)";
+
+const char* PARAMS_HELP = R"(Usage: corvel params
+
+Lists Corvel's 13 parameters: index, name, range, default, label and what
+their values mean. Every parameter takes whole steps.
+)";
+
+const char* RESPONSE_HELP = R"(Usage: corvel response [options]
+
+Measures the whole chain's steady-state magnitude response: at each
+frequency a fresh instance gets a sine of amplitude 0.001 on both inputs,
+2.5 s to settle, then the gain is taken by correlation over about half a
+second. Prints a table of frequency and gain (dB) for the left and right
+outputs, from 10 Hz to just below half the rate.
+
+Options:
+  -s, --set PARAM=VALUE    set a parameter (repeatable), as for render
+      --rate HZ            sample rate, 8000-384000 (default 44100)
+      --points N           points per decade, 1-100 (default 10); 100 Hz,
+                           1 kHz and 10 kHz are always measured
+      --plot FILE.svg      also draw the response as an SVG plot
+  -h, --help               this text
+)";
+
+bool ParseInt(const std::string& text, long long lo, long long hi, long long& out) {
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return !text.empty() && ec == std::errc() && end == text.data() + text.size() && out >= lo &&
+         out <= hi;
+}
+
+bool ParseReal(const std::string& text, double lo, double hi, double& out) {
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return !text.empty() && ec == std::errc() && end == text.data() + text.size() &&
+         std::isfinite(out) && out >= lo && out <= hi;
+}
+
+// Walks the arguments of one command, splitting "--opt=value" and finding
+// option values.
+class ArgCursor {
+public:
+  explicit ArgCursor(const std::vector<std::string>& args) : mArgs(args) {}
+
+  bool Done() const { return mPos >= mArgs.size(); }
+
+  // The next argument; for "--name=value" only "--name", the value kept for Value().
+  std::string Next() {
+    std::string arg = mArgs[mPos++];
+    mInline.reset();
+    if (!mOptionsEnded && arg.size() > 2 && arg.starts_with("--")) {
+      const size_t eq = arg.find('=');
+      if (eq != std::string::npos) {
+        mInline = arg.substr(eq + 1);
+        arg = arg.substr(0, eq);
+      }
+    }
+    return arg;
+  }
+
+  bool Value(const std::string& option, std::string& value, std::string& error) {
+    if (mInline) {
+      value = *mInline;
+      mInline.reset();
+      return true;
+    }
+    if (Done()) {
+      error = option + ": missing value";
+      return false;
+    }
+    value = mArgs[mPos++];
+    return true;
+  }
+
+  // An inline value given to an option that takes none.
+  bool HasUnusedValue() const { return mInline.has_value(); }
+  bool OptionsEnded() const { return mOptionsEnded; }
+  void EndOptions() { mOptionsEnded = true; }
+
+private:
+  const std::vector<std::string>& mArgs;
+  size_t mPos = 0;
+  std::optional<std::string> mInline;
+  bool mOptionsEnded = false;
+};
+
+bool IsOption(const std::string& arg) { return arg.size() > 1 && arg[0] == '-'; }
+
+// Handles -s/--set for both commands.
+bool TakeSet(ArgCursor& cursor, const std::string& arg, std::vector<ParamAssignment>& sets,
+             std::vector<std::string>& warnings, std::string& error) {
+  std::string value;
+  if (!cursor.Value(arg, value, error)) {
+    return false;
+  }
+  ParamAssignment a;
+  if (!ParseAssignment(value, a, warnings, error)) {
+    error = arg + " " + error;
+    return false;
+  }
+  sets.push_back(a);
+  return true;
+}
+
+bool ParseRender(ArgCursor& cursor, ParsedArgs& parsed, std::string& error) {
+  RenderOptions& o = parsed.render;
+  std::vector<std::string> positional;
+  while (!cursor.Done()) {
+    const std::string arg = cursor.Next();
+    if (cursor.OptionsEnded() || !IsOption(arg)) {
+      positional.push_back(arg);
+      continue;
+    }
+    std::string value;
+    if (arg == "--") {
+      cursor.EndOptions();
+    } else if (arg == "-s" || arg == "--set") {
+      if (!TakeSet(cursor, arg, o.sets, parsed.warnings, error)) {
+        return false;
+      }
+    } else if (arg == "--at") {
+      TimedAssignment change;
+      if (!cursor.Value(arg, value, error)) {
+        return false;
+      }
+      if (!ParseTimedAssignment(value, change, parsed.warnings, error)) {
+        error = arg + " " + error;
+        return false;
+      }
+      o.changes.push_back(change);
+    } else if (arg == "-b" || arg == "--block") {
+      long long n = 0;
+      if (!cursor.Value(arg, value, error)) {
+        return false;
+      }
+      if (!ParseInt(value, 1, MAX_BLOCK_SIZE, n)) {
+        error = arg + " " + Quoted(value) + ": expected a whole number from 1 to " +
+                std::to_string(MAX_BLOCK_SIZE);
+        return false;
+      }
+      o.blockSize = static_cast<int>(n);
+    } else if (arg == "--encoding") {
+      if (!cursor.Value(arg, value, error)) {
+        return false;
+      }
+      const std::optional<Encoding> e = ParseEncoding(value);
+      if (!e) {
+        error = arg + " " + Quoted(value) + ": expected s16, s24, f32 or f64";
+        return false;
+      }
+      o.encoding = *e;
+    } else if (arg == "-q" || arg == "--quiet") {
+      o.quiet = true;
+    } else {
+      error = arg + ": unknown option for render (see corvel render --help)";
+      return false;
+    }
+    if (cursor.HasUnusedValue()) {
+      error = arg + ": takes no value";
+      return false;
+    }
+  }
+  if (positional.empty()) {
+    error = "render: missing OUT (see corvel render --help)";
+    return false;
+  }
+  if (positional.size() > 2) {
+    error = "render: " + Quoted(positional[2]) + ": one input and one output at most";
+    return false;
+  }
+  if (positional.size() == 2) {
+    o.inPath = positional[0];
+  }
+  o.outPath = positional.back();
+  if (o.inPath.empty() && positional.size() == 2) {
+    error = "render: IN is an empty name";
+    return false;
+  }
+  if (o.outPath.empty()) {
+    error = "render: OUT is an empty name";
+    return false;
+  }
+  return true;
+}
+
+bool ParseResponse(ArgCursor& cursor, ParsedArgs& parsed, std::string& error) {
+  ResponseOptions& o = parsed.response;
+  while (!cursor.Done()) {
+    const std::string arg = cursor.Next();
+    std::string value;
+    if (arg == "-s" || arg == "--set") {
+      if (!TakeSet(cursor, arg, o.sets, parsed.warnings, error)) {
+        return false;
+      }
+    } else if (arg == "--rate") {
+      if (!cursor.Value(arg, value, error)) {
+        return false;
+      }
+      if (!ParseReal(value, MIN_RESPONSE_RATE, MAX_RESPONSE_RATE, o.sampleRate)) {
+        error = arg + " " + Quoted(value) + ": expected a rate from 8000 to 384000 Hz";
+        return false;
+      }
+    } else if (arg == "--points") {
+      long long n = 0;
+      if (!cursor.Value(arg, value, error)) {
+        return false;
+      }
+      if (!ParseInt(value, 1, MAX_POINTS_PER_DECADE, n)) {
+        error = arg + " " + Quoted(value) + ": expected a whole number from 1 to 100";
+        return false;
+      }
+      o.pointsPerDecade = static_cast<int>(n);
+    } else if (arg == "--plot") {
+      if (!cursor.Value(arg, value, error)) {
+        return false;
+      }
+      if (value.empty()) {
+        error = arg + ": empty file name";
+        return false;
+      }
+      o.plotPath = value;
+    } else {
+      error = Quoted(arg) + ": unknown argument for response (see corvel response --help)";
+      return false;
+    }
+    if (cursor.HasUnusedValue()) {
+      error = arg + ": takes no value";
+      return false;
+    }
+  }
+  return true;
+}
+
+bool ParseParams(ArgCursor& cursor, std::string& error) {
+  if (!cursor.Done()) {
+    error = Quoted(cursor.Next()) + ": params takes no arguments";
+    return false;
+  }
+  return true;
+}
+
+} // namespace
+
+bool ParseArgs(const std::vector<std::string>& args, ParsedArgs& parsed, std::string& error) {
+  parsed = ParsedArgs{};
+  if (args.empty()) {
+    error = "missing command (render, params or response; see corvel --help)";
+    return false;
+  }
+  const std::string& first = args[0];
+  // --help and --version win over everything else on the line, so they work
+  // even next to a mistake.
+  for (const std::string& a : args) {
+    if (a == "--") {
+      break;
+    }
+    if (a == "--version") {
+      parsed.action = ParsedArgs::Action::Version;
+      return true;
+    }
+    if (a == "-h" || a == "--help") {
+      parsed.action = ParsedArgs::Action::Help;
+    }
+  }
+  if (first == "help") {
+    parsed.action = ParsedArgs::Action::Help;
+  }
+  if (parsed.action == ParsedArgs::Action::Help) {
+    const std::string& topic = first == "help" && args.size() > 1 ? args[1] : first;
+    parsed.hasCommand = topic == "render" || topic == "params" || topic == "response";
+    parsed.command = topic == "params"     ? CommandKind::Params
+                     : topic == "response" ? CommandKind::Response
+                                           : CommandKind::Render;
+    return true;
+  }
+  parsed.hasCommand = true;
+  std::vector<std::string> rest(args.begin() + 1, args.end());
+  ArgCursor cursor(rest);
+  if (first == "render") {
+    parsed.command = CommandKind::Render;
+    return ParseRender(cursor, parsed, error);
+  }
+  if (first == "params") {
+    parsed.command = CommandKind::Params;
+    return ParseParams(cursor, error);
+  }
+  if (first == "response") {
+    parsed.command = CommandKind::Response;
+    return ParseResponse(cursor, parsed, error);
+  }
+  parsed.hasCommand = false;
+  error = Quoted(first) + ": unknown command (render, params or response; see corvel --help)";
+  return false;
+}
+
+const char* HelpText(bool hasCommand, CommandKind command) {
+  if (!hasCommand) {
+    return OVERVIEW_HELP;
+  }
+  switch (command) {
+  case CommandKind::Render: return RENDER_HELP;
+  case CommandKind::Params: return PARAMS_HELP;
+  case CommandKind::Response: return RESPONSE_HELP;
+  }
+  return OVERVIEW_HELP;
+}

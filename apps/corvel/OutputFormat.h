@@ -1,0 +1,36 @@
+// What OUT is written as: the container from its extension, the sample
+// encoding from --encoding or else from the input.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+enum class Encoding { FromInput, S16, S24, F32, F64 };
+
+// "s16", "s24", "f32", "f64"; nothing for anything else.
+std::optional<Encoding> ParseEncoding(std::string_view text);
+const char* EncodingName(Encoding encoding);
+
+// The libsndfile container (SF_FORMAT_WAV, ...) for a file name's
+// extension, compared without regard to case; 0 when unknown.
+int ContainerForPath(const std::string& path);
+// The extensions ContainerForPath knows, for messages.
+const char* KnownExtensions();
+
+// The short name of a libsndfile sample subtype ("s16", "f32", "vorbis").
+std::string SubtypeName(int subtype);
+
+struct OutputFormatChoice {
+  int format = 0;   // container | subtype, checked with sf_format_check
+  std::string note; // set when the input's encoding could not be kept
+};
+
+// Chooses OUT's format. With an explicit encoding the container must hold it,
+// else it is a usage error. With FromInput the input's subtype is kept when
+// the container holds it, otherwise the closest the container offers (f32,
+// s24, s16, vorbis, in that order) and a note says so. Returns false with a
+// one-line message when no format fits.
+bool ChooseOutputFormat(const std::string& outPath, Encoding encoding, int inputFormat,
+                        int channels, int sampleRate, OutputFormatChoice& choice,
+                        std::string& error);

@@ -1,0 +1,34 @@
+// corvel: render audio files through Corvel, list its parameters, measure
+// and plot its response. See CliArgs.h for the command line.
+#include "CliArgs.h"
+#include "Commands.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  ParsedArgs parsed;
+  std::string error;
+  if (!ParseArgs(args, parsed, error)) {
+    PrintError(error);
+    return EXIT_USAGE;
+  }
+  switch (parsed.action) {
+  case ParsedArgs::Action::Version: std::printf("corvel %s\n", CORVEL_VERSION); return EXIT_DONE;
+  case ParsedArgs::Action::Help:
+    std::fputs(HelpText(parsed.hasCommand, parsed.command), stdout);
+    return EXIT_DONE;
+  case ParsedArgs::Action::Run: break;
+  }
+  for (const std::string& w : parsed.warnings) {
+    PrintWarning(w);
+  }
+  switch (parsed.command) {
+  case CommandKind::Render: return RunRender(parsed.render);
+  case CommandKind::Params: return RunParams();
+  case CommandKind::Response: return RunResponse(parsed.response);
+  }
+  return EXIT_USAGE;
+}

@@ -1,0 +1,291 @@
+// `corvel render` run as a program: its output against a standalone Corvel
+// driven directly, and what it leaves behind when it fails or is stopped.
+#include "CliTestSupport.h"
+
+#include "CorvelParams.h"
+
+#include <sndfile.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <sstream>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+constexpr int RATE = 44100;
+constexpr size_t FRAMES = 12000;
+
+// Bit-for-bit equality, so -0.0 against 0.0 or NaN payloads would show too.
+template <typename T> void ExpectSameBits(const std::vector<std::vector<T>>& a,
+                                          const std::vector<std::vector<T>>& b) {
+  ASSERT_EQ(a.size(), b.size());
+  for (size_t c = 0; c < a.size(); ++c) {
+    ASSERT_EQ(a[c].size(), b[c].size());
+    EXPECT_EQ(std::memcmp(a[c].data(), b[c].data(), a[c].size() * sizeof(T)), 0)
+        << "channel " << c;
+  }
+}
+
+} // namespace
+
+TEST(RenderCommand, OutputEqualsInProcessRenderMonoAndStereo) {
+  TempDir dir;
+  const std::vector<RefChange> setting = {{0, kLowGainL, 16}, {0, kHighGainR, 4}, {0, kHighpass, 2}};
+  for (int channels : {1, 2}) {
+    for (int block : {512, 100}) {
+      SCOPED_TRACE(testing::Message() << channels << " channel(s), block " << block);
+      const Planar in = TestNoise(channels, FRAMES, 0.5, static_cast<unsigned>(channels));
+      WriteAudio(dir.Path("in.wav"), SF_FORMAT_WAV | SF_FORMAT_DOUBLE, RATE, in);
+      const RunResult r = RunCorvel({"render", dir.Path("in.wav"), dir.Path("out.wav"), "-b",
+                                     std::to_string(block), "-s", "Low Gain Left=16", "--set",
+                                     "high gain right=4", "-s", "7=2"});
+      ASSERT_EQ(r.exitCode, 0) << r.err;
+      int rate = 0, format = 0;
+      const Planar out = ReadAudioDouble(dir.Path("out.wav"), &rate, &format);
+      EXPECT_EQ(rate, RATE);
+      EXPECT_EQ(format, SF_FORMAT_WAV | SF_FORMAT_DOUBLE); // the input's encoding by default
+      ExpectSameBits(out, ReferenceRender(in, RATE, block, setting));
+    }
+  }
+}
+
+TEST(RenderCommand, AtAppliesTheChangeBeforeThatFrame) {
+  // Bypass switches at once, so the first copied sample shows where the
+  // block was split; 700 and 1500 are off the 512 grid.
+  TempDir dir;
+  const Planar in = TestNoise(2, 4000, 0.4);
+  WriteAudio(dir.Path("in.wav"), SF_FORMAT_WAV | SF_FORMAT_DOUBLE, RATE, in);
+  const RunResult r = RunCorvel({"render", dir.Path("in.wav"), dir.Path("out.wav"), "--at",
+                                 "1500:Bypass=0", "--at", "700:bypass=1", "--at", "0:4=14"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const Planar out = ReadAudioDouble(dir.Path("out.wav"));
+  ExpectSameBits(out, ReferenceRender(in, RATE, 512, {}, {{0, kOutL, 14}, {700, kBypass, 1}, {1500, kBypass, 0}}));
+  EXPECT_NE(out[0][699], in[0][699]);
+  EXPECT_EQ(out[0][700], in[0][700]);
+  EXPECT_EQ(out[0][1499], in[0][1499]);
+  EXPECT_NE(out[0][1500], in[0][1500]);
+}
+
+TEST(RenderCommand, FloatAndIntegerFilesGiveWhatAFloatHostGets) {
+  // A host with 32-bit float buffers: integer samples arrive as s / 2^(bits-1)
+  // in float, the output leaves as a plain cast of the double result.
+  TempDir dir;
+  struct Case {
+    int subtype;
+    int bits; // 0: float samples
+  } cases[] = {{SF_FORMAT_FLOAT, 0}, {SF_FORMAT_PCM_16, 16}, {SF_FORMAT_PCM_24, 24}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bits);
+    Planar in = TestNoise(2, FRAMES, 0.9, 5);
+    std::vector<std::vector<float>> hostIn(2, std::vector<float>(FRAMES));
+    const double scale = c.bits ? std::ldexp(1.0, c.bits - 1) : 0.0;
+    for (size_t ch = 0; ch < 2; ++ch) {
+      for (size_t i = 0; i < FRAMES; ++i) {
+        if (c.bits) {
+          const double s = std::floor(in[ch][i] * scale);
+          in[ch][i] = s / scale;
+          hostIn[ch][i] = static_cast<float>(s) / static_cast<float>(scale);
+        } else {
+          hostIn[ch][i] = static_cast<float>(in[ch][i]);
+          in[ch][i] = hostIn[ch][i];
+        }
+      }
+    }
+    WriteAudio(dir.Path("in.wav"), SF_FORMAT_WAV | c.subtype, RATE, in);
+    const RunResult r = RunCorvel({"render", dir.Path("in.wav"), dir.Path("out.wav"),
+                                   "--encoding", "f32", "-s", "High Gain Left=18"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ExpectSameBits(ReadAudioFloat(dir.Path("out.wav")),
+                   ReferenceRenderFloat(hostIn, RATE, 512, {{0, kHighGainL, 18}}));
+  }
+}
+
+TEST(RenderCommand, IntegerOutputRoundsToNearestAndClips) {
+  TempDir dir;
+  // Bypassed, a 16-bit file comes back unchanged, full-scale negative included.
+  // Long enough for the smoothers to bring the gains up from zero.
+  Planar in = TestNoise(2, 40000, 1.0, 9);
+  for (auto& ch : in) {
+    for (double& s : ch) {
+      s = std::floor(s * 32768.0) / 32768.0;
+    }
+  }
+  in[0][10] = -1.0;
+  in[1][10] = 32767.0 / 32768.0;
+  WriteAudio(dir.Path("in.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, RATE, in);
+  RunResult r = RunCorvel({"render", dir.Path("in.wav"), dir.Path("same.wav"), "-s", "Bypass=1"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ExpectSameBits(ReadAudioDouble(dir.Path("same.wav")), in);
+
+  // Every boost on a full-scale input: each sample is the nearest 16-bit
+  // step of the double result, clipped to full scale, not wrapped.
+  const std::vector<std::string> boost = {"Left Out", "Right Out", "Low Gain Left",
+                                          "Low Gain Right", "High Gain Left", "High Gain Right"};
+  std::vector<std::string> args = {"render", dir.Path("in.wav"), dir.Path("loud.flac")};
+  std::vector<RefChange> setting;
+  for (const std::string& name : boost) {
+    args.insert(args.end(), {"-s", name + "=20"});
+  }
+  for (int p : {kOutL, kOutR, kLowGainL, kLowGainR, kHighGainL, kHighGainR}) {
+    setting.push_back({0, p, 20});
+  }
+  const Planar expected = ReferenceRender(in, RATE, 512, setting);
+  ASSERT_GT(*std::max_element(expected[0].begin(), expected[0].end()), 1.0);
+  r = RunCorvel(args);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.err.find("clipped"), std::string::npos) << r.err;
+  const Planar out = ReadAudioDouble(dir.Path("loud.flac"));
+  ASSERT_EQ(out.size(), 2u);
+  for (size_t c = 0; c < 2; ++c) {
+    for (size_t i = 0; i < out[c].size(); ++i) {
+      const double nearest = std::clamp(std::nearbyint(expected[c][i] * 32768.0), -32768.0, 32767.0);
+      ASSERT_EQ(out[c][i] * 32768.0, nearest) << c << ":" << i;
+    }
+  }
+}
+
+TEST(RenderCommand, DemoSignalWhenThereIsNoInput) {
+  TempDir dir;
+  const RunResult r = RunCorvel({"render", dir.Path("demo.wav"), "-q"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  int rate = 0, format = 0;
+  const Planar out = ReadAudioDouble(dir.Path("demo.wav"), &rate, &format);
+  EXPECT_EQ(rate, 48000);
+  EXPECT_EQ(format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0].size(), 6u * 48000u);
+  EXPECT_EQ(dir.List(), std::vector<std::string>{"demo.wav"});
+}
+
+TEST(RenderCommand, FailuresExitWithStatusAndMessageAndWriteNothing) {
+  TempDir dir;
+  WriteAudio(dir.Path("in.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, RATE, TestNoise(2, 500, 0.5));
+  WriteAudio(dir.Path("six.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, RATE, TestNoise(6, 500, 0.5));
+  WriteBytes(dir.Path("junk.wav"), "not audio at all");
+  WriteBytes(dir.Path("old.wav"), "previous output");
+  ASSERT_EQ(symlink("in.wav", dir.Path("link.wav").c_str()), 0);
+  const std::string in = dir.Path("in.wav"), old = dir.Path("old.wav");
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string message; // part of the one-line message
+  } cases[] = {
+      {{"render"}, 2, "missing OUT"},
+      {{"render", in, old, "--bogus"}, 2, "--bogus"},
+      {{"render", in, old, "-s", "Treble=3"}, 2, "'Treble': no such parameter"},
+      {{"render", in, old, "-s", "13=3"}, 2, "'13': no such parameter"},
+      {{"render", in, old, "-s", "Bypass=on"}, 2, "'on' is not a number"},
+      {{"render", in, old, "-s", "Bypass"}, 2, "expected PARAM=VALUE"},
+      {{"render", in, old, "--at", "x:Bypass=1"}, 2, "frame 'x'"},
+      {{"render", in, old, "-b", "0"}, 2, "-b '0'"},
+      {{"render", in, old, "-b"}, 2, "-b: missing value"},
+      {{"render", in, old, "--encoding", "s8"}, 2, "--encoding 's8'"},
+      {{"render", in, dir.Path("out.mp9")}, 2, "out.mp9: unknown file type"},
+      {{"render", in, dir.Path("out.flac"), "--encoding", "f64"}, 2, "cannot hold f64"},
+      {{"render", in, in}, 2, "is the input file"},
+      {{"render", dir.Path("link.wav"), in}, 2, "is the input file"},
+      {{"render", dir.Path("missing.wav"), old}, 1, "missing.wav: cannot read"},
+      {{"render", dir.Path("junk.wav"), old}, 1, "junk.wav: cannot read"},
+      {{"render", dir.Path("six.wav"), old}, 1, "six.wav: 6 channels"},
+      {{"render", in, dir.Path("no/such/folder/out.wav")}, 1, "out.wav: cannot create"},
+      {{"frobnicate"}, 2, "'frobnicate': unknown command"},
+      {{}, 2, "missing command"},
+  };
+  const std::vector<std::string> before = dir.List();
+  for (const Case& c : cases) {
+    std::string line;
+    for (const std::string& a : c.args) {
+      line += a + " ";
+    }
+    SCOPED_TRACE(line);
+    const RunResult r = RunCorvel(c.args);
+    EXPECT_EQ(r.exitCode, c.exitCode);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_TRUE(r.err.starts_with("corvel: ")) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(dir.List(), before);
+    EXPECT_EQ(ReadBytes(old), "previous output");
+  }
+}
+
+TEST(RenderCommand, StoppedBySignalLeavesNoFileAndKeepsTheOldOutput) {
+  TempDir dir;
+  // Long enough that the render is still running when the signal comes.
+  WriteAudio(dir.Path("in.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, RATE,
+             Planar(2, std::vector<double>(20 * RATE, 0.25)));
+  for (int sig : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(sig);
+    WriteBytes(dir.Path("out.wav"), "previous output");
+    const std::vector<std::string> before = dir.List();
+    const int pid = StartCorvel({"render", dir.Path("in.wav"), dir.Path("out.wav"), "-b", "64"});
+    ASSERT_GT(pid, 0);
+    // Wait for the temporary file to appear, then stop the render.
+    bool started = false;
+    for (int i = 0; i < 10000 && !started; ++i) {
+      started = dir.List().size() > before.size();
+      if (!started) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    }
+    ASSERT_TRUE(started);
+    kill(pid, sig);
+    const RunResult r = WaitCorvel(pid);
+    EXPECT_EQ(r.signal, sig);
+    EXPECT_EQ(dir.List(), before);
+    EXPECT_EQ(ReadBytes(dir.Path("out.wav")), "previous output");
+  }
+}
+
+TEST(CommandLine, HelpAndVersionGoToStdoutWithStatusZero) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--help"}, {"help"}, {"render", "--help"},
+                                             {"params", "--help"}, {"response", "-h"},
+                                             {"render", "--bogus", "--help"}}) {
+    const RunResult r = RunCorvel(args);
+    EXPECT_EQ(r.exitCode, 0) << args[0];
+    EXPECT_NE(r.out.find("Usage"), std::string::npos) << args[0];
+    EXPECT_EQ(r.err, "");
+  }
+  EXPECT_NE(RunCorvel({"render", "--help"}).out.find("--at FRAME:PARAM=VALUE"), std::string::npos);
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--version"}, {"render", "--version"}}) {
+    const RunResult r = RunCorvel(args);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "corvel 3.1.0\n");
+  }
+}
+
+TEST(CommandLine, ParamsListsEveryParameter) {
+  const RunResult r = RunCorvel({"params"});
+  ASSERT_EQ(r.exitCode, 0);
+  for (int i = 0; i < kNumCorvelParams; ++i) {
+    EXPECT_NE(r.out.find(CorvelParamDisplayName(i)), std::string::npos) << i;
+  }
+  // Index 11 is listed under the name tools use, with the model's defaults.
+  std::istringstream lines(r.out);
+  std::string line;
+  int rows = 0;
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    std::string index, name, range, defaultValue;
+    words >> index >> name >> range >> defaultValue;
+    if (index == "11") {
+      EXPECT_EQ(name + " " + range + " " + defaultValue, "Oversampling 0..1 0");
+    } else if (index == "0") {
+      std::string gain, left, label;
+      std::istringstream(line) >> index >> name >> gain >> left >> range >> defaultValue >> label;
+      EXPECT_EQ(range + " " + defaultValue + " " + label, "0..20 10 %");
+    }
+    rows += !index.empty() && std::isdigit(static_cast<unsigned char>(index[0]));
+  }
+  EXPECT_EQ(rows, kNumCorvelParams);
+  EXPECT_EQ(RunCorvel({"params", "extra"}).exitCode, 2);
+}
