@@ -45,6 +45,7 @@ enum EAPI {
   kAPIRTAS = 3,
   kAPIAAX = 4,
   kAPISA = 5,
+  kAPILV2 = 6,
 };
 
 // Largest display name plus terminator.

@@ -72,11 +72,11 @@ TEST(Hosts, VersionPackingAndNames) {
   GetVersionStr(-1, v);
   EXPECT_STREQ(v, "v65535.255.255"); // the major is read unsigned
 
-  const char* apis[] = {"VST2", "VST3", "AU", "RTAS", "AAX", "Standalone"};
-  for (int i = 0; i < 6; ++i) {
+  const char* apis[] = {"VST2", "VST3", "AU", "RTAS", "AAX", "Standalone", "LV2"};
+  for (int i = 0; i < 7; ++i) {
     EXPECT_STREQ(GetAPIString(i), apis[i]);
   }
-  EXPECT_STREQ(GetAPIString(6), "");
+  EXPECT_STREQ(GetAPIString(7), "");
   EXPECT_STREQ(GetAPIString(-1), "");
   EXPECT_STREQ(GetArchString(), "x64");
 }
