@@ -1,0 +1,129 @@
+// The LV2 entry of the Corvel bundle: the one exported symbol,
+// lv2_descriptor, and the descriptor callbacks of the stereo and the mono
+// plug-in. The URIs come from the build (packaging/lv2/corvel-lv2.cmake), which
+// writes the same ones into the bundle's Turtle.
+//
+// No exception leaves a callback: instantiate answers null on any failure,
+// and the others cannot throw.
+#include "EffectFactory.h"
+#include "IPluginLV2.h"
+
+#include <cmath>
+#include <memory>
+
+#ifndef CORVEL_LV2_URI_STEREO
+#error "CORVEL_LV2_URI_STEREO must name the stereo plug-in's URI"
+#endif
+#ifndef CORVEL_LV2_URI_MONO
+#error "CORVEL_LV2_URI_MONO must name the mono plug-in's URI"
+#endif
+
+namespace {
+
+// What the host's handle points at. The effect behind it is replaced by a
+// fresh one when the host activates again after a deactivation, since a
+// re-activated instance must forget its history; the handle stays.
+struct LV2Instance {
+  IPluginInstanceInfo mInfo;
+  Core_String mBundlePath;
+  IPluginLV2* mPlug = nullptr;
+  bool mWasActivated = false;
+
+  ~LV2Instance() { delete mPlug; }
+};
+
+LV2Instance* FromHandle(LV2_Handle handle) {
+  return static_cast<LV2Instance*>(handle);
+}
+
+int ChannelsOf(const LV2_Descriptor* descriptor);
+
+LV2_Handle Instantiate(const LV2_Descriptor* descriptor, double sampleRate, const char* bundlePath,
+                       const LV2_Feature* const* features) {
+  // The effect divides by the rate every sample.
+  if (!descriptor || !std::isfinite(sampleRate) || sampleRate <= 0.0) {
+    return nullptr;
+  }
+  try {
+    auto inst = std::make_unique<LV2Instance>();
+    inst->mBundlePath.Set(bundlePath);
+    inst->mInfo = {sampleRate, inst->mBundlePath.Get(), features, ChannelsOf(descriptor)};
+    inst->mPlug = MakeEffect(inst->mInfo);
+    // The features are the host's to keep; only construction reads them.
+    inst->mInfo.mFeatures = nullptr;
+    if (!inst->mPlug || !inst->mPlug->PrepareForHost()) {
+      return nullptr;
+    }
+    return inst.release();
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+void ConnectPort(LV2_Handle handle, uint32_t port, void* data) {
+  FromHandle(handle)->mPlug->ConnectPort(port, data);
+}
+
+void Activate(LV2_Handle handle) {
+  LV2Instance* inst = FromHandle(handle);
+  if (inst->mWasActivated) {
+    // Construct the fresh effect before letting the old one go: if memory
+    // runs out, the host keeps a working (if not forgetful) instance.
+    IPluginLV2* fresh = MakeEffect(inst->mInfo);
+    bool adopted = false;
+    if (fresh) {
+      try {
+        adopted = fresh->AdoptHostSetup(*inst->mPlug);
+      } catch (...) {
+        adopted = false;
+      }
+    }
+    if (adopted) {
+      delete inst->mPlug;
+      inst->mPlug = fresh;
+    } else {
+      delete fresh;
+    }
+  }
+  inst->mPlug->Activate();
+  inst->mWasActivated = true;
+}
+
+void Run(LV2_Handle handle, uint32_t nFrames) {
+  FromHandle(handle)->mPlug->Run(nFrames);
+}
+
+void Deactivate(LV2_Handle handle) {
+  FromHandle(handle)->mPlug->Deactivate();
+}
+
+void Cleanup(LV2_Handle handle) {
+  delete FromHandle(handle);
+}
+
+const void* ExtensionData(const char* /*uri*/) {
+  return nullptr;
+}
+
+const LV2_Descriptor kStereo = {
+    CORVEL_LV2_URI_STEREO, Instantiate, ConnectPort, Activate, Run, Deactivate, Cleanup,
+    ExtensionData};
+const LV2_Descriptor kMono = {CORVEL_LV2_URI_MONO, Instantiate, ConnectPort,  Activate, Run,
+                              Deactivate,          Cleanup,     ExtensionData};
+
+int ChannelsOf(const LV2_Descriptor* descriptor) {
+  return descriptor == &kMono ? 1 : 2;
+}
+
+} // namespace
+
+LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(uint32_t index) {
+  switch (index) {
+  case 0:
+    return &kStereo;
+  case 1:
+    return &kMono;
+  default:
+    return nullptr;
+  }
+}
