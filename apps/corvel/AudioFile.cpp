@@ -2,7 +2,10 @@
 
 #include <sndfile.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -67,6 +70,16 @@ AudioReader::~AudioReader() {
 }
 
 bool AudioReader::Open(const std::string& path, std::string& error) {
+  // The system's reason reads better than the library's wrapping of it.
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) {
+    error = path + ": cannot read: " + std::strerror(errno);
+    return false;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    error = path + ": cannot read: is a folder";
+    return false;
+  }
   SF_INFO info{};
   mFile = sf_open(path.c_str(), SFM_READ, &info);
   if (!mFile) {

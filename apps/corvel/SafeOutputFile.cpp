@@ -32,7 +32,11 @@ void InstallHandlers() {
   action.sa_handler = RemoveTempAndDie;
   sigemptyset(&action.sa_mask);
   for (size_t i = 0; i < std::size(HANDLED_SIGNALS); ++i) {
-    sigaction(HANDLED_SIGNALS[i], &action, &s_previous[i]);
+    sigaction(HANDLED_SIGNALS[i], nullptr, &s_previous[i]);
+    // A signal the caller chose to ignore (nohup, a background job) stays ignored.
+    if (s_previous[i].sa_handler != SIG_IGN) {
+      sigaction(HANDLED_SIGNALS[i], &action, nullptr);
+    }
   }
 }
 
