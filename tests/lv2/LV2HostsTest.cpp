@@ -180,7 +180,7 @@ class LV2InfoTest : public ::testing::TestWithParam<Variant> {};
 TEST_P(LV2InfoTest, ListsThirteenControlsFromTheParameterTable) {
   const Variant& v = GetParam();
   std::string text;
-  // The system's specifications alongside, so lilv knows the plug-in classes.
+  // The system's LV2 vocabulary bundles alongside, so lilv knows the plug-in classes.
   const std::string env =
       "env LV2_PATH=" + Quote(std::string(CORVEL_LV2_DIR) + ":/usr/lib/lv2") + " ";
   ASSERT_EQ(RunCommand(env + "lv2info " + v.uri, &text), 0) << text;
