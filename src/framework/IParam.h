@@ -89,6 +89,7 @@ public:
   bool MapDisplayText(const char* text, int* pValue) const;
 
   void NegateDisplay() { mNegateDisplay = true; }
+  bool GetNegateDisplay() const { return mNegateDisplay; }
   bool GetCanAutomate() const { return mCanAutomate; }
   void SetCanAutomate(bool canAutomate) { mCanAutomate = canAutomate; }
   bool GetIsMeta() const { return mIsMeta; }
