@@ -27,6 +27,8 @@ struct RenderResult {
 using AudioSink = std::function<bool(double* interleaved, std::uint64_t frames, std::string& error)>;
 
 // The source must have one or two channels. False with a one-line message
-// when reading, processing or the sink fails.
+// when reading, processing or the sink fails. The source is read and the
+// sink called on a second thread while the effect processes on this one,
+// one call at a time and in order.
 bool RenderStream(AudioSource& source, const AudioSink& sink, const RenderSettings& settings,
                   Progress& progress, RenderResult& result, std::string& error);

@@ -1,8 +1,10 @@
 // What file access adds to `corvel render`: a 60 s stereo 44.1 kHz WAV
-// (oversampling off, defaults otherwise) rendered from memory to memory,
-// from file to file, and copied file to file with no processing. The
-// render's file cost is RenderFile minus ProcessOnly; it should stay under a
-// tenth of ProcessOnly.
+// (oversampling off, defaults otherwise) rendered from memory to memory
+// (ProcessOnly), from file to file (RenderFile: decoding, converting and
+// encoding on a second thread beside the processing), and copied file to
+// file with no processing (CopyFileOnly: the whole file cost, done in line).
+// RenderFile should stay within a tenth of ProcessOnly. The CPU column is
+// the processing thread's alone.
 #include "AudioFile.h"
 #include "EffectRunner.h"
 #include "Render.h"
@@ -10,6 +12,7 @@
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fcntl.h>
@@ -126,20 +129,31 @@ void BM_CopyFileOnly(benchmark::State& state) { FileToFile(state, false); }
 
 } // namespace
 
-BENCHMARK(BM_ProcessOnly)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+// Other work on the machine only ever slows a run down, so with
+// --benchmark_repetitions the fastest repetition ("_min") is the figure to
+// compare; --benchmark_enable_random_interleaving spreads the disturbance.
+double Fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
+BENCHMARK(BM_ProcessOnly)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->ComputeStatistics("min", Fastest);
 BENCHMARK(BM_RenderFile)
     ->ArgName("subtype")
     ->Arg(SF_FORMAT_PCM_16)
     ->Arg(SF_FORMAT_FLOAT)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->ComputeStatistics("min", Fastest);
 BENCHMARK(BM_CopyFileOnly)
     ->ArgName("subtype")
     ->Arg(SF_FORMAT_PCM_16)
     ->Arg(SF_FORMAT_FLOAT)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->ComputeStatistics("min", Fastest);
 
 BENCHMARK_MAIN();
