@@ -5,19 +5,30 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <vector>
 
 namespace {
 
 struct ContainerExtension {
   const char* extension;
   int container;
+  int codec; // the one encoding of a compressed container, 0 for sample containers
 };
 
-constexpr std::array<ContainerExtension, 12> CONTAINERS = {{
-    {"wav", SF_FORMAT_WAV},   {"wave", SF_FORMAT_WAV}, {"aif", SF_FORMAT_AIFF},
-    {"aiff", SF_FORMAT_AIFF}, {"aifc", SF_FORMAT_AIFF}, {"flac", SF_FORMAT_FLAC},
-    {"ogg", SF_FORMAT_OGG},   {"oga", SF_FORMAT_OGG},   {"caf", SF_FORMAT_CAF},
-    {"w64", SF_FORMAT_W64},   {"rf64", SF_FORMAT_RF64}, {"au", SF_FORMAT_AU},
+constexpr std::array<ContainerExtension, 13> CONTAINERS = {{
+    {"wav", SF_FORMAT_WAV, 0},
+    {"wave", SF_FORMAT_WAV, 0},
+    {"aif", SF_FORMAT_AIFF, 0},
+    {"aiff", SF_FORMAT_AIFF, 0},
+    {"aifc", SF_FORMAT_AIFF, 0},
+    {"flac", SF_FORMAT_FLAC, 0},
+    {"caf", SF_FORMAT_CAF, 0},
+    {"w64", SF_FORMAT_W64, 0},
+    {"rf64", SF_FORMAT_RF64, 0},
+    {"au", SF_FORMAT_AU, 0},
+    {"ogg", SF_FORMAT_OGG, SF_FORMAT_VORBIS},
+    {"oga", SF_FORMAT_OGG, SF_FORMAT_VORBIS},
+    {"mp3", SF_FORMAT_MPEG, SF_FORMAT_MPEG_LAYER_III},
 }};
 
 int SubtypeOf(Encoding encoding) {
@@ -29,6 +40,21 @@ int SubtypeOf(Encoding encoding) {
   case Encoding::FromInput: break;
   }
   return 0;
+}
+
+bool IsSampleEncoding(int subtype) {
+  switch (subtype) {
+  case SF_FORMAT_PCM_S8:
+  case SF_FORMAT_PCM_U8:
+  case SF_FORMAT_PCM_16:
+  case SF_FORMAT_PCM_24:
+  case SF_FORMAT_PCM_32:
+  case SF_FORMAT_FLOAT:
+  case SF_FORMAT_DOUBLE:
+  case SF_FORMAT_ULAW:
+  case SF_FORMAT_ALAW: return true;
+  default: return false;
+  }
 }
 
 bool Fits(int format, int channels, int sampleRate) {
@@ -73,18 +99,27 @@ const char* EncodingName(Encoding encoding) {
   return "the input's";
 }
 
-int ContainerForPath(const std::string& path) {
+namespace {
+
+const ContainerExtension* FindContainer(const std::string& path) {
   const std::string ext = ExtensionOf(path);
   for (const ContainerExtension& c : CONTAINERS) {
     if (ext == c.extension) {
-      return c.container;
+      return &c;
     }
   }
-  return 0;
+  return nullptr;
+}
+
+} // namespace
+
+int ContainerForPath(const std::string& path) {
+  const ContainerExtension* c = FindContainer(path);
+  return c ? c->container : 0;
 }
 
 const char* KnownExtensions() {
-  return ".wav, .aif, .aiff, .flac, .ogg, .oga, .caf, .w64, .rf64, .au";
+  return ".wav, .aif, .aiff, .flac, .caf, .w64, .rf64, .au, .ogg, .oga, .mp3";
 }
 
 std::string SubtypeName(int subtype) {
@@ -97,6 +132,7 @@ std::string SubtypeName(int subtype) {
   case SF_FORMAT_FLOAT: return "f32";
   case SF_FORMAT_DOUBLE: return "f64";
   case SF_FORMAT_VORBIS: return "vorbis";
+  case SF_FORMAT_MPEG_LAYER_III: return "mp3";
   default: return "encoded";
   }
 }
@@ -104,11 +140,12 @@ std::string SubtypeName(int subtype) {
 bool ChooseOutputFormat(const std::string& outPath, Encoding encoding, int inputFormat,
                         int channels, int sampleRate, OutputFormatChoice& choice,
                         std::string& error) {
-  const int container = ContainerForPath(outPath);
-  if (container == 0) {
+  const ContainerExtension* found = FindContainer(outPath);
+  if (!found) {
     error = outPath + ": unknown file type; use one of " + KnownExtensions();
     return false;
   }
+  const int container = found->container;
   if (encoding != Encoding::FromInput) {
     const int format = container | SubtypeOf(encoding);
     if (!Fits(format, channels, sampleRate)) {
@@ -120,13 +157,22 @@ bool ChooseOutputFormat(const std::string& outPath, Encoding encoding, int input
     return true;
   }
   const int inputSubtype = inputFormat & SF_FORMAT_SUBMASK;
-  for (int subtype : {inputSubtype, int{SF_FORMAT_FLOAT}, int{SF_FORMAT_PCM_24},
-                      int{SF_FORMAT_PCM_16}, int{SF_FORMAT_VORBIS}}) {
+  // A compressed container has one encoding; the others keep the input's
+  // sample encoding when they can (a codec the input came in is no sample
+  // encoding), else the most precise they hold.
+  const std::vector<int> candidates =
+      found->codec ? std::vector<int>{found->codec}
+                   : std::vector<int>{IsSampleEncoding(inputSubtype) ? inputSubtype : 0,
+                                      SF_FORMAT_FLOAT, SF_FORMAT_PCM_24, SF_FORMAT_PCM_16};
+  for (int subtype : candidates) {
     if (subtype != 0 && Fits(container | subtype, channels, sampleRate)) {
       choice = {container | subtype, ""};
-      if (subtype != inputSubtype) {
-        choice.note = outPath + " cannot hold the input's " + SubtypeName(inputSubtype) +
-                      " samples; writing " + SubtypeName(subtype);
+      if (subtype != inputSubtype && !found->codec) {
+        choice.note = IsSampleEncoding(inputSubtype)
+                          ? outPath + " cannot hold the input's " + SubtypeName(inputSubtype) +
+                                " samples; writing " + SubtypeName(subtype)
+                          : outPath + ": the input is " + SubtypeName(inputSubtype) +
+                                "; writing " + SubtypeName(subtype) + " samples";
       }
       return true;
     }

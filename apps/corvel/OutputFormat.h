@@ -27,10 +27,10 @@ struct OutputFormatChoice {
 };
 
 // Chooses OUT's format. With an explicit encoding the container must hold it,
-// else it is a usage error. With FromInput the input's subtype is kept when
-// the container holds it, otherwise the closest the container offers (f32,
-// s24, s16, vorbis, in that order) and a note says so. Returns false with a
-// one-line message when no format fits.
+// else it is a usage error. With FromInput a compressed container (.ogg
+// Vorbis, .mp3) takes its codec; the others keep the input's subtype when
+// they hold it, otherwise the first of f32, s24, s16 they hold, and a note
+// says so. Returns false with a one-line message when no format fits.
 bool ChooseOutputFormat(const std::string& outPath, Encoding encoding, int inputFormat,
                         int channels, int sampleRate, OutputFormatChoice& choice,
                         std::string& error);
