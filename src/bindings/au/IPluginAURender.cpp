@@ -198,6 +198,12 @@ OSStatus IPluginAU::SetStreamFormat(AudioUnitScope scope, AudioUnitElement eleme
     return kAudioUnitErr_InvalidProperty;
   }
   pBus->mNHostChannels = 0;
+  // An output bus connects its channels again on its next render: the
+  // channels a render left connected would otherwise keep writing into the
+  // buffers of a render gone by when the new count equals the host's buffers.
+  if (scope != kAudioUnitScope_Input) {
+    pBus->mConnected = false;
+  }
   const UInt32 nChannels = pASBD->mChannelsPerFrame;
   // More channels than the input buffer list holds are refused, and so is a
   // rate the effect could not divide by.
