@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -96,7 +97,11 @@ std::vector<ResponsePoint> MeasureResponse(const std::vector<ParamAssignment>& s
   };
   std::vector<std::thread> pool;
   for (unsigned t = 1; t < threads && t < frequencies.size(); ++t) {
-    pool.emplace_back(work);
+    try {
+      pool.emplace_back(work);
+    } catch (const std::system_error&) {
+      break; // fewer threads, same results
+    }
   }
   work();
   for (std::thread& t : pool) {

@@ -4,10 +4,13 @@
 #include "Commands.h"
 
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <vector>
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   ParsedArgs parsed;
   std::string error;
@@ -31,4 +34,16 @@ int main(int argc, char** argv) {
   case CommandKind::Response: return RunResponse(parsed.response);
   }
   return EXIT_USAGE;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  // Caught here so the stack unwinds and a half-written output is removed.
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& e) {
+    PrintError(std::string("failed: ") + e.what());
+    return EXIT_RUNTIME_FAILURE;
+  }
 }
