@@ -1,10 +1,12 @@
 // BAX: fourth-order model of a Baxandall bass-and-treble tone circuit, discretised by the
 // bilinear transform, with its two pots smoothed inside the stage.
 //
-// A plain value type with no shared state: Calc sets the frequency scale T once per sample,
-// Process runs one sample with the pot positions of that sample. Every coefficient is recomputed
-// in every Process call from T and the smoothed pots; only the pots and the four delay states
-// carry over. Not thread-safe on its own; the owner serialises calls.
+// A plain value type with no shared state, over a sample type T: double, or Lanes2 for two stages
+// side by side. Calc sets the frequency scale once per sample, Process runs one sample with the
+// pot positions of that sample. The coefficients are a pure function of the frequency scale and
+// the smoothed pots: they are recomputed whenever one of those differs, bit for bit, from what
+// the stored coefficients were computed from. Only the pots and the four delay states carry
+// over. Not thread-safe on its own; the owner serialises calls.
 #pragma once
 
 #include <array>
@@ -12,14 +14,16 @@
 #include <utility>
 
 #include "IIRCoefficients.h"
+#include "Lanes.h"
 
 // Analog prototype G(s) = N(s) / D(s), both of fourth order in s.
-struct BAXPrototype {
-  std::array<double, 5> N{}; // N0 .. N4
-  std::array<double, 5> D{}; // D0 .. D4
+template <class T = double> struct BasicBAXPrototype {
+  std::array<T, 5> N{}; // N0 .. N4
+  std::array<T, 5> D{}; // D0 .. D4
 };
+using BAXPrototype = BasicBAXPrototype<double>;
 
-class BAX {
+template <class T> class BasicBAX {
 public:
   // Rows: the monomials in the smoothed bass value L and treble value H, in the order
   // 1, L, L^2, H, H L, H L^2, H^2, H^2 L, H^2 L^2. Columns: the power of s, 0 to 4.
@@ -59,34 +63,100 @@ public:
   // The frequency scale is a whole number in [1, MAX_FREQUENCY_SCALE].
   static constexpr int MAX_FREQUENCY_SCALE = 192000;
 
-  // Sets the frequency scale T from f (sample rate over the shelf's frequency divisor): f
-  // truncated toward zero, at least 1 and at most 192000. NaN and anything below 1 give 1; any
+  // f truncated toward zero, at least 1 and at most 192000. NaN and anything below 1 give 1; any
   // f from 192000 up, however large, gives 192000. No division.
-  void Calc(double f) {
+  static double FrequencyScaleOf(double f) {
     int n = 1;
     if (f >= static_cast<double>(MAX_FREQUENCY_SCALE)) {
       n = MAX_FREQUENCY_SCALE;
     } else if (f >= 1.0) {
       n = static_cast<int>(f);
     }
-    mT = static_cast<double>(n);
+    return static_cast<double>(n);
+  }
+
+  // Sets the frequency scale T of each lane from f (sample rate over the shelf's frequency
+  // divisor). Powers of T are recomputed only when T changes.
+  void Calc(T f) {
+    T t = f;
+    for (int i = 0; i < LaneCount<T>(); ++i) {
+      Lane(t, i) = FrequencyScaleOf(Lane(f, i));
+    }
+    if (SameBits(t, mT)) {
+      return;
+    }
+    mT = t;
     // T is an integer up to 192000, so T^2 and T^3 are exact and T^4 is the correctly rounded
     // fourth power whichever way it is multiplied out.
     mT2 = mT * mT;
     mT3 = mT2 * mT;
     mT4 = mT3 * mT;
+    mHaveCoefficients = false;
   }
 
   // One sample through the stage. bass enters inverted: the circuit's L is 1 - bass.
-  double Process(double x, double bass, double treble) {
+  T Process(T x, T bass, T treble) {
     mL = POT_POLE * mL + POT_WEIGHT * (1.0 - bass);
     mH = POT_POLE * mH + POT_WEIGHT * treble;
+    UpdateCoefficients();
+    return Filter(x);
+  }
 
-    const IIRCoefficients<5> c = Coefficients();
-    const auto& a = c.a;
-    const auto& b = c.b;
-    const double w = x - (a[1] * mW1 + a[2] * mW2 + a[3] * mW3 + a[4] * mW4) / a[0];
-    const double y = (b[0] * w + b[1] * mW1 + b[2] * mW2 + b[3] * mW3 + b[4] * mW4) / a[0];
+  // True when the pot smoothing has come to rest for these pot positions: a Process step would
+  // leave both smoothed pots unchanged, bit for bit, and so would every later one. The
+  // coefficients are then brought up to date, and ProcessSettled may stand in for Process.
+  bool Settle(T bass, T treble) {
+    const T L = POT_POLE * mL + POT_WEIGHT * (1.0 - bass);
+    const T H = POT_POLE * mH + POT_WEIGHT * treble;
+    if (!SameBits(L, mL) || !SameBits(H, mH)) {
+      return false;
+    }
+    UpdateCoefficients();
+    return true;
+  }
+
+  // Process for pots at rest (after Settle said so, with the same T and pot positions): only
+  // the filter runs, with the coefficients Process would recompute to the same bits.
+  T ProcessSettled(T x) { return Filter(x); }
+
+  // The digital coefficients for the current frequency scale and smoothed pots, exactly as the
+  // next Process call would use them if the pots did not move.
+  IIRCoefficients<5, T> Coefficients() const {
+    const BasicBAXPrototype<T> p = PrototypeOf(mL, mH);
+    return {Bilinear(p.D), Bilinear(p.N)};
+  }
+
+  // The analog prototype for smoothed bass value L (already inverted) and treble value H.
+  static BasicBAXPrototype<T> PrototypeOf(T L, T H) {
+    const T L2 = L * L;
+    const T H2 = H * H;
+    const std::array<T, 9> m = {Splat<T>(1.0), L, L2, H, H * L, H * L2, H2, H2 * L, H2 * L2};
+    return {Polynomial<N_TABLE>(m), Polynomial<D_TABLE>(m)};
+  }
+  static BAXPrototype Prototype(double L, double H) {
+    return BasicBAX<double>::PrototypeOf(L, H);
+  }
+
+  T FrequencyScale() const { return mT; }
+  T SmoothedL() const { return mL; }
+  T SmoothedH() const { return mH; }
+
+private:
+  void UpdateCoefficients() {
+    if (!mHaveCoefficients || !SameBits(mL, mCoefficientsL) || !SameBits(mH, mCoefficientsH)) {
+      mCoefficients = Coefficients();
+      mCoefficientsL = mL;
+      mCoefficientsH = mH;
+      mHaveCoefficients = true;
+    }
+  }
+
+  // Direct form II with the current coefficients.
+  T Filter(T x) {
+    const auto& a = mCoefficients.a;
+    const auto& b = mCoefficients.b;
+    const T w = x - (a[1] * mW1 + a[2] * mW2 + a[3] * mW3 + a[4] * mW4) / a[0];
+    const T y = (b[0] * w + b[1] * mW1 + b[2] * mW2 + b[3] * mW3 + b[4] * mW4) / a[0];
 
     mW4 = mW3;
     mW3 = mW2;
@@ -95,28 +165,8 @@ public:
     return y;
   }
 
-  // The digital coefficients for the current frequency scale and smoothed pots, exactly as the
-  // next Process call would use them if the pots did not move.
-  IIRCoefficients<5> Coefficients() const {
-    const BAXPrototype p = Prototype(mL, mH);
-    return {Bilinear(p.D), Bilinear(p.N)};
-  }
-
-  // The analog prototype for smoothed bass value L (already inverted) and treble value H.
-  static BAXPrototype Prototype(double L, double H) {
-    const double L2 = L * L;
-    const double H2 = H * H;
-    const std::array<double, 9> m = {1.0, L, L2, H, H * L, H * L2, H2, H2 * L, H2 * L2};
-    return {Polynomial<N_TABLE>(m), Polynomial<D_TABLE>(m)};
-  }
-
-  double FrequencyScale() const { return mT; }
-  double SmoothedL() const { return mL; }
-  double SmoothedH() const { return mH; }
-
-private:
   // s = T (1 - z^-1) / (1 + z^-1), multiplied through by (1 + z^-1)^4.
-  std::array<double, 5> Bilinear(const std::array<double, 5>& P) const {
+  std::array<T, 5> Bilinear(const std::array<T, 5>& P) const {
     return {
         P[0] + P[1] * mT + P[2] * mT2 + P[3] * mT3 + P[4] * mT4,
         4.0 * P[0] + 2.0 * P[1] * mT - 2.0 * P[3] * mT3 - 4.0 * P[4] * mT4,
@@ -128,18 +178,16 @@ private:
 
   // Each column of a table summed over its rows in table order. Rows whose entry is zero are
   // left out at compile time: adding a zero term would not change the sum, only cost time.
-  template <const CoeffTable& TABLE>
-  static std::array<double, 5> Polynomial(const std::array<double, 9>& m) {
+  template <const CoeffTable& TABLE> static std::array<T, 5> Polynomial(const std::array<T, 9>& m) {
     return [&]<std::size_t... COL>(std::index_sequence<COL...>) {
-      return std::array<double, 5>{Column<TABLE, COL>(m)...};
+      return std::array<T, 5>{Column<TABLE, COL>(m)...};
     }
     (std::make_index_sequence<5>{});
   }
 
-  template <const CoeffTable& TABLE, std::size_t COL>
-  static double Column(const std::array<double, 9>& m) {
+  template <const CoeffTable& TABLE, std::size_t COL> static T Column(const std::array<T, 9>& m) {
     // -0.0 is the exact identity of addition, so the sum starts with its first real term.
-    double sum = -0.0;
+    T sum = Splat<T>(-0.0);
     auto addTerm = [&]<std::size_t ROW>() {
       if constexpr (TABLE[ROW][COL] != 0.0) {
         sum = sum + TABLE[ROW][COL] * m[ROW];
@@ -152,14 +200,21 @@ private:
     return sum;
   }
 
-  double mT = 0.0; // frequency scale, and its powers below
-  double mT2 = 0.0;
-  double mT3 = 0.0;
-  double mT4 = 0.0;
-  double mL = 0.0;  // smoothed bass value, already inverted (also the previous sample's value)
-  double mH = 0.0;  // smoothed treble value
-  double mW1 = 0.0; // direct-form-II delay states, newest first
-  double mW2 = 0.0;
-  double mW3 = 0.0;
-  double mW4 = 0.0;
+  T mT{}; // frequency scale, and its powers below
+  T mT2{};
+  T mT3{};
+  T mT4{};
+  T mL{};  // smoothed bass value, already inverted (also the previous sample's value)
+  T mH{};  // smoothed treble value
+  T mW1{}; // direct-form-II delay states, newest first
+  T mW2{};
+  T mW3{};
+  T mW4{};
+  // The coefficients in use and the pots they were computed from (T is tracked by Calc).
+  bool mHaveCoefficients = false;
+  T mCoefficientsL{};
+  T mCoefficientsH{};
+  IIRCoefficients<5, T> mCoefficients{};
 };
+
+using BAX = BasicBAX<double>;

@@ -5,13 +5,14 @@
 
 #include <array>
 
+#include "Lanes.h"
 #include "StageProcFPU.h"
 
 template <int K, typename T> class Downsampler2xFPU {
 public:
   explicit Downsampler2xFPU(const std::array<double, K>& coefs) {
     for (int j = 0; j < K; ++j) {
-      mCoef[j] = static_cast<T>(coefs[j]);
+      mCoef[j] = Splat<T>(coefs[j]);
     }
   }
 
@@ -20,7 +21,7 @@ public:
     T s0 = u1;
     T s1 = u0;
     StageProcFPU<K, T>::Process(mCoef, mX, mY, s0, s1);
-    return static_cast<T>(0.5) * (s0 + s1);
+    return Splat<T>(0.5) * (s0 + s1);
   }
 
   void clear_buffers() {

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstddef>
 
-template <std::size_t N> struct IIRCoefficients {
-  std::array<double, N> a{};
-  std::array<double, N> b{};
+template <std::size_t N, class T = double> struct IIRCoefficients {
+  std::array<T, N> a{};
+  std::array<T, N> b{};
 };

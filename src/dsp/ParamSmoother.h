@@ -4,6 +4,8 @@
 // per sample. A fresh smoother passes its target straight through.
 #pragma once
 
+#include "Lanes.h"
+
 struct ParamSmoother {
   double a = 1.0;     // input weight
   double b = 0.0;     // feedback weight
@@ -14,4 +16,8 @@ struct ParamSmoother {
     state = a * target + b * state;
     return state;
   }
+
+  // True when a step toward target would return the state unchanged, bit for bit. Then every
+  // further step does too, for as long as the weights and the target stay as they are.
+  bool IsSettled(double target) const { return SameBits(a * target + b * state, state); }
 };

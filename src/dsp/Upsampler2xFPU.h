@@ -6,13 +6,14 @@
 
 #include <array>
 
+#include "Lanes.h"
 #include "StageProcFPU.h"
 
 template <int K, typename T> class Upsampler2xFPU {
 public:
   explicit Upsampler2xFPU(const std::array<double, K>& coefs) {
     for (int j = 0; j < K; ++j) {
-      mCoef[j] = static_cast<T>(coefs[j]);
+      mCoef[j] = Splat<T>(coefs[j]);
     }
   }
 

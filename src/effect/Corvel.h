@@ -18,6 +18,7 @@
 #include "BAX_HC.h"
 #include "BAX_LC.h"
 #include "CorvelParams.h"
+#include "Lanes.h"
 #include "OverSampler.h"
 #include "ParamSmoother.h"
 #include "PluginBinding.h"
@@ -49,11 +50,26 @@ private:
   // default preset, once the effect has one.
   void CreateEditor();
 
+  // The three switches, read once per processing call: parameters change
+  // only under the plug-in mutex, which the render holds throughout.
+  struct Modes {
+    int oversampling;
+    int leftRight;
+    int bypass;
+  };
+
   void SetSmootherWeights();
   void UpdateOversamplingFactor(int oversampling);
   void CalcCoefficients(double fs);
-  void ProcessSample(double inL, double inR, double& outL, double& outR, bool& writeL,
-                     bool& writeR);
+  // Whether every smoother and both shelves' pot smoothing are at rest, with
+  // all coefficients brought up to date for that rest.
+  bool IsSettled(double fs);
+  // One frame: both channels in, both out. SETTLED skips the smoothing and
+  // coefficient work that IsSettled found would change nothing.
+  template <bool SETTLED> Lanes2 ProcessFrame(Lanes2 in, const Modes& modes);
+  template <bool SETTLED>
+  void ProcessFrames(const double* inL, const double* inR, double* outL, double* outR, int begin,
+                     int end, const Modes& modes, double fs);
 
   // Smoothers, stepped once per sample (gains and outputs), twice (shelf
   // frequencies) or four times (cut filters).
@@ -68,21 +84,22 @@ private:
   double mLowFreq = 0.0, mHighFreq = 0.0, mHighpass = 0.0, mLowpass = 0.0;
   double mOutL = 0.0, mOutR = 0.0;
 
+  // The two channels run side by side: lane 0 is left (or A, the mid
+  // signal), lane 1 right (or B, the side signal). Each lane computes
+  // exactly what a stage of its own would.
+  //
   // Per-sample working values. A mode switch outside 0 and 1 keeps the
   // previous sample's value.
-  double mPreL = 0.0, mPreR = 0.0;
-  double mLaneA = 0.0, mLaneB = 0.0;
-  double mOutA = 0.0, mOutB = 0.0;
+  Lanes2 mPre{};
+  Lanes2 mLanesAB{};
+  Lanes2 mDecoded{};
 
-  BAX mHighShelfA, mHighShelfB, mLowShelfA, mLowShelfB;
-  BAX_LC mLowCutL, mLowCutR;
-  BAX_HC mHighCutL, mHighCutR;
+  BasicBAX<Lanes2> mHighShelves, mLowShelves;
+  BasicBAX_LC<Lanes2> mLowCuts;
+  BasicBAX_HC<Lanes2> mHighCuts;
 
   // Declared in construction order; members are destroyed in reverse.
-  OverSampler<double> mHighCutOverL{kOverSampling2x, true, 1};
-  OverSampler<double> mHighCutOverR{kOverSampling2x, true, 1};
-  OverSampler<double> mPreampOverL{kNoOverSampling, true, 1};
-  OverSampler<double> mPreampOverR{kNoOverSampling, true, 1};
-  OverSampler<double> mDryOverL{kNoOverSampling, true, 1};
-  OverSampler<double> mDryOverR{kNoOverSampling, true, 1};
+  OverSampler<Lanes2> mHighCutOver{kOverSampling2x, true, 1};
+  OverSampler<Lanes2> mPreampOver{kNoOverSampling, true, 1};
+  OverSampler<Lanes2> mDryOver{kNoOverSampling, true, 1};
 };

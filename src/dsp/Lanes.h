@@ -1,0 +1,40 @@
+// Lanes: two doubles processed side by side in one vector register.
+//
+// The left and right channels (or the A and B lanes) of a stereo chain run
+// the same arithmetic. Element-wise vector addition, subtraction,
+// multiplication and division round exactly as the scalar operations do, so a
+// stage written once over a sample type T computes in each lane of a Lanes2
+// exactly what it computes on a double.
+#pragma once
+
+#include <cstring>
+
+using Lanes2 = double __attribute__((vector_size(16)));
+
+// A value with every lane set to v (a double stays itself).
+template <class T> inline T Splat(double v) {
+  if constexpr (sizeof(T) == sizeof(double)) {
+    return v;
+  } else {
+    return T{} + v; // 0 + v is v exactly, in every lane
+  }
+}
+
+inline Lanes2 MakeLanes(double lane0, double lane1) { return Lanes2{lane0, lane1}; }
+
+// Bit-for-bit equality: unlike ==, tells 0.0 from -0.0 and a NaN from itself.
+template <class T> inline bool SameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+template <class T> constexpr int LaneCount() { return static_cast<int>(sizeof(T) / sizeof(double)); }
+
+// Lane i of a value (a double has one lane).
+template <class T> inline double& Lane(T& v, int i) {
+  if constexpr (sizeof(T) == sizeof(double)) {
+    (void)i;
+    return v;
+  } else {
+    return reinterpret_cast<double*>(&v)[i];
+  }
+}
