@@ -1,0 +1,93 @@
+// Bus negotiation: stream formats on the input and output buses, the counts
+// they leave, Initialize against the legal pairs, and the output channels a
+// render connects.
+#include "AUTestUnit.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr AudioUnitScope kIn = kAudioUnitScope_Input;
+constexpr AudioUnitScope kOut = kAudioUnitScope_Output;
+constexpr AudioUnitScope kGlobal = kAudioUnitScope_Global;
+
+// Formats set in order on a fresh unit, then Initialize.
+struct Negotiation {
+  const char* name;
+  std::vector<std::pair<AudioUnitScope, UInt32>> formats;
+  std::vector<OSStatus> results;
+  int hostIn, hostOut; // counts afterwards (-1: not negotiated)
+  OSStatus initialize;
+};
+
+TEST(AUBuses, NegotiationTable) {
+  const std::vector<Negotiation> cases = {
+      {"nothing negotiated", {}, {}, -1, -1, noErr},
+      {"stereo", {{kIn, 2}, {kOut, 2}}, {noErr, noErr}, 2, 2, noErr},
+      {"mono", {{kIn, 1}, {kOut, 1}}, {noErr, noErr}, 1, 1, noErr},
+      {"mono in, stereo out: each legal alone, not together", {{kIn, 1}, {kOut, 2}}, {noErr, noErr}, 1, 2,
+       badComponentSelector},
+      {"global scope is output bus 0", {{kIn, 2}, {kGlobal, 2}}, {noErr, noErr}, 2, 2, noErr},
+      {"0 channels: refused, count 0", {{kIn, 0}}, {kAudioUnitErr_InvalidProperty}, 0, -1, badComponentSelector},
+      {"3 channels: refused", {{kOut, 3}}, {kAudioUnitErr_InvalidProperty}, -1, 0, badComponentSelector},
+      {"129 channels: more than an input list holds", {{kIn, 129}}, {kAudioUnitErr_InvalidProperty}, 0, -1,
+       badComponentSelector},
+      {"a refusal after an acceptance", {{kIn, 2}, {kIn, 3}}, {noErr, kAudioUnitErr_InvalidProperty}, 0, -1,
+       badComponentSelector},
+  };
+  for (const Negotiation& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestUnit unit;
+    for (size_t i = 0; i < c.formats.size(); ++i) {
+      EXPECT_EQ(unit.SetFormat(c.formats[i].first, c.formats[i].second), c.results[i]);
+    }
+    EXPECT_EQ(unit.plug()->GetBusHostChannels(kIn, 0), c.hostIn);
+    EXPECT_EQ(unit.plug()->GetBusHostChannels(kOut, 0), c.hostOut);
+    EXPECT_EQ(AudioUnitInitialize(unit.get()), c.initialize);
+    EXPECT_EQ(unit.plug()->IsActive(), c.initialize == noErr);
+  }
+}
+
+TEST(AUBuses, AnActiveUnitRefusesAFormatThatBreaksItsPair) {
+  TestUnit unit;
+  ASSERT_EQ(unit.SetFormat(kIn, 2), noErr);
+  ASSERT_EQ(unit.SetFormat(kOut, 2), noErr);
+  ASSERT_EQ(AudioUnitInitialize(unit.get()), noErr);
+  EXPECT_EQ(unit.SetFormat(kOut, 1), kAudioUnitErr_InvalidProperty);
+  EXPECT_EQ(unit.plug()->GetBusHostChannels(kOut, 0), 0);
+  ASSERT_EQ(AudioUnitUninitialize(unit.get()), noErr);
+  EXPECT_EQ(unit.SetFormat(kOut, 1), noErr) << "inactive, the output alone is judged";
+}
+
+TEST(AUBuses, RenderConnectsTheOutputChannelsTheHostGaveBuffersFor) {
+  TestUnit unit;
+  TestRender render(unit.get(), 2);
+  IPluginAU* plug = unit.plug();
+  ASSERT_EQ(render.RenderAt(0.0, 64, 1), noErr);
+  EXPECT_TRUE(plug->IsOutChannelConnected(0));
+  EXPECT_FALSE(plug->IsOutChannelConnected(1));
+  ASSERT_EQ(render.RenderAt(64.0, 64, 2), noErr);
+  EXPECT_TRUE(plug->IsOutChannelConnected(1));
+  // After a new output format the connections follow the host's buffers.
+  ASSERT_EQ(unit.SetFormat(kOut, 1), noErr);
+  ASSERT_EQ(render.RenderAt(128.0, 64, 1), noErr);
+  EXPECT_FALSE(plug->IsOutChannelConnected(1));
+}
+
+TEST(AUBuses, ACallbackAndThenAConnectionOnOneInput) {
+  TestUnit upstream, unit;
+  TestRender feed(upstream.get(), 2); // feeds the upstream unit
+  TestRender render(unit.get(), 2);
+  const AudioUnitConnection connection{upstream.get(), 0, 0};
+  ASSERT_EQ(unit.Set(kAudioUnitProperty_MakeConnection, kIn, connection), noErr);
+  ASSERT_EQ(render.RenderAt(0.0, 32), noErr);
+  EXPECT_EQ(render.Pulls(), 0) << "the connection replaced the callback";
+  EXPECT_EQ(feed.Pulls(), 1) << "the upstream unit pulled its own input";
+  const AudioUnitConnection none{nullptr, 0, 0};
+  EXPECT_EQ(unit.Set(kAudioUnitProperty_MakeConnection, kIn, none), noErr);
+  EXPECT_EQ(unit.Set(kAudioUnitProperty_MakeConnection, kIn, AudioUnitConnection{upstream.get(), 0, 1}),
+            kAudioUnitErr_InvalidProperty)
+      << "there is one input";
+}
+
+} // namespace
