@@ -33,6 +33,6 @@ public:
 
 private:
   std::array<T, K> mCoef{};
-  std::array<T, K> mX{};
+  std::array<T, 2> mX{}; // the first two sections' inputs (see StageProcFPU)
   std::array<T, K> mY{};
 };

@@ -60,16 +60,28 @@ private:
 
   void SetSmootherWeights();
   void UpdateOversamplingFactor(int oversampling);
-  void CalcCoefficients(double fs);
   // Whether every smoother and both shelves' pot smoothing are at rest, with
   // all coefficients brought up to date for that rest.
   bool IsSettled(double fs);
-  // One frame: both channels in, both out. SETTLED skips the smoothing and
-  // coefficient work that IsSettled found would change nothing.
-  template <bool SETTLED> Lanes2 ProcessFrame(Lanes2 in, const Modes& modes);
+
+  // The chain in five stages, each taking the previous one's result. A stage
+  // steps its own smoothers and updates its own coefficients (no smoother
+  // feeds two stages), so stages of different frames may interleave. With
+  // SETTLED they skip the smoothing and coefficient work that IsSettled found
+  // would change nothing.
+  Lanes2 PreampStage(Lanes2 in, const Modes& modes);
+  template <bool SETTLED> Lanes2 LowCutStage(Lanes2 pre, double fs);
+  template <bool SETTLED> Lanes2 HighCutStage(Lanes2 lowCut, double fs);
+  template <bool SETTLED> Lanes2 HighShelfStage(Lanes2 highCut, const Modes& modes, double fs);
+  template <bool SETTLED>
+  Lanes2 LowShelfStage(Lanes2 high, Lanes2 in, const Modes& modes, double fs);
+
   template <bool SETTLED>
   void ProcessFrames(const double* inL, const double* inR, double* outL, double* outR, int begin,
                      int end, const Modes& modes, double fs);
+  template <bool SETTLED>
+  void ProcessFramesPipelined(const double* inL, const double* inR, double* outL, double* outR,
+                              int begin, int end, const Modes& modes, double fs);
 
   // Smoothers, stepped once per sample (gains and outputs), twice (shelf
   // frequencies) or four times (cut filters).

@@ -27,6 +27,20 @@ Lanes2 TwoSteps(ParamSmoother& s, double target) {
   return MakeLanes(first, second);
 }
 
+// Four successive steps of a cut filter's smoother: the left filter's two
+// gangs take steps 1 and 2, the right filter's steps 3 and 4. Returns the
+// gangs as {pL, pR} and {qL, qR}.
+void FourSteps(ParamSmoother& s, double target, Lanes2& p, Lanes2& q) {
+  const Lanes2 left = TwoSteps(s, target);
+  const Lanes2 right = TwoSteps(s, target);
+  p = MakeLanes(left[0], right[0]);
+  q = MakeLanes(left[1], right[1]);
+}
+
+Lanes2 State(const ParamSmoother& l, const ParamSmoother& r) { return MakeLanes(l.state, r.state); }
+
+Lanes2 Encode(Lanes2 lr) { return MakeLanes(lr[0] + lr[1], lr[0] - lr[1]) / kSqrt2; }
+
 } // namespace
 
 void Corvel::SetSmootherWeights() {
@@ -58,24 +72,6 @@ void Corvel::UpdateOversamplingFactor(int oversampling) {
   }
 }
 
-void Corvel::CalcCoefficients(double fs) {
-  const Lanes2 rate = Splat<Lanes2>(fs);
-  // Shelf A takes the first step of its frequency smoother, shelf B the second.
-  mHighShelves.Calc(rate / TwoSteps(mSmoothHighFreq, mHighFreq));
-  mLowShelves.Calc(rate / TwoSteps(mSmoothLowFreq, mLowFreq));
-
-  // Each cut filter's two gangs take two successive smoother steps: the left
-  // filter steps 1 and 2, the right steps 3 and 4. The low pass runs at twice
-  // the rate but is given the base-rate scale on purpose.
-  const Lanes2 w = Splat<Lanes2>(fs / kCutFrequencyDivisor);
-  Lanes2 p = TwoSteps(mSmoothHighpass, mHighpass); // pL, qL
-  Lanes2 q = TwoSteps(mSmoothHighpass, mHighpass); // pR, qR
-  mLowCuts.Calc(w, MakeLanes(p[0], q[0]), MakeLanes(p[1], q[1]));
-  p = TwoSteps(mSmoothLowpass, mLowpass);
-  q = TwoSteps(mSmoothLowpass, mLowpass);
-  mHighCuts.Calc(w, MakeLanes(p[0], q[0]), MakeLanes(p[1], q[1]));
-}
-
 bool Corvel::IsSettled(double fs) {
   const bool smoothersSettled =
       mSmoothLowGainL.IsSettled(mLowGainL) && mSmoothLowGainR.IsSettled(mLowGainR) &&
@@ -88,52 +84,86 @@ bool Corvel::IsSettled(double fs) {
   }
   // Every smoother step now returns its state: these are the coefficient
   // inputs of every frame to come in this call.
-  CalcCoefficients(fs);
-  const Lanes2 treble = MakeLanes(mSmoothHighGainL.state, mSmoothHighGainR.state);
-  const Lanes2 bass = MakeLanes(mSmoothLowGainL.state, mSmoothLowGainR.state);
-  return mHighShelves.Settle(Splat<Lanes2>(kNeutralPot), treble) &&
-         mLowShelves.Settle(bass, Splat<Lanes2>(kNeutralPot));
+  const Lanes2 rate = Splat<Lanes2>(fs);
+  const Lanes2 w = Splat<Lanes2>(fs / kCutFrequencyDivisor);
+  mHighShelves.Calc(rate / State(mSmoothHighFreq, mSmoothHighFreq));
+  mLowShelves.Calc(rate / State(mSmoothLowFreq, mSmoothLowFreq));
+  const Lanes2 highpass = State(mSmoothHighpass, mSmoothHighpass);
+  const Lanes2 lowpass = State(mSmoothLowpass, mSmoothLowpass);
+  mLowCuts.Calc(w, highpass, highpass);
+  mHighCuts.Calc(w, lowpass, lowpass);
+  return mHighShelves.Settle(Splat<Lanes2>(kNeutralPot), State(mSmoothHighGainL, mSmoothHighGainR)) &&
+         mLowShelves.Settle(State(mSmoothLowGainL, mSmoothLowGainR), Splat<Lanes2>(kNeutralPot));
 }
 
-template <bool SETTLED> Lanes2 Corvel::ProcessFrame(Lanes2 in, const Modes& modes) {
-  // Preamp: a saturated copy of the padded input added to the input. When
-  // oversampled, the dry term goes through the same cascades so the two stay
-  // aligned.
+// Preamp: a saturated copy of the padded input added to the input. When
+// oversampled, the dry term goes through the same cascades so the two stay
+// aligned. A mode value other than 0 or 1 keeps the previous frame's value,
+// here and in the mid/side steps below.
+Lanes2 Corvel::PreampStage(Lanes2 in, const Modes& modes) {
   if (modes.oversampling == 1) {
     mPre = mPreampOver.Process(kInputPad * in, ShapeLanes) + mDryOver.Process(in, Identity);
   } else if (modes.oversampling == 0) {
     mPre = ShapeLanes(kInputPad * in) + in;
   }
+  return mPre;
+}
 
-  const Lanes2 lowCut = mLowCuts.Process(mPre);
-  const Lanes2 highCut =
-      mHighCutOver.Process(lowCut, [this](Lanes2 x) { return mHighCuts.Process(x); });
+// The cut filters' w is the base-rate scale, also for the low pass, which
+// runs at twice the rate.
+template <bool SETTLED> Lanes2 Corvel::LowCutStage(Lanes2 pre, double fs) {
+  if constexpr (!SETTLED) {
+    Lanes2 p, q;
+    FourSteps(mSmoothHighpass, mHighpass, p, q);
+    mLowCuts.Calc(Splat<Lanes2>(fs / kCutFrequencyDivisor), p, q);
+  }
+  return mLowCuts.Process(pre);
+}
 
+template <bool SETTLED> Lanes2 Corvel::HighCutStage(Lanes2 lowCut, double fs) {
+  if constexpr (!SETTLED) {
+    Lanes2 p, q;
+    FourSteps(mSmoothLowpass, mLowpass, p, q);
+    mHighCuts.Calc(Splat<Lanes2>(fs / kCutFrequencyDivisor), p, q);
+  }
+  return mHighCutOver.Process(lowCut, [this](Lanes2 x) { return mHighCuts.Process(x); });
+}
+
+template <bool SETTLED>
+Lanes2 Corvel::HighShelfStage(Lanes2 highCut, const Modes& modes, double fs) {
   if (modes.leftRight == 1) {
     mLanesAB = highCut;
   } else if (modes.leftRight == 0) {
-    mLanesAB = MakeLanes(highCut[0] + highCut[1], highCut[0] - highCut[1]) / kSqrt2;
+    mLanesAB = Encode(highCut);
   }
-
-  // The output gain sits between the two shelves.
-  Lanes2 low;
   if constexpr (SETTLED) {
-    const Lanes2 high = mHighShelves.ProcessSettled(mLanesAB);
-    low = mLowShelves.ProcessSettled(high * MakeLanes(mSmoothOutL.state, mSmoothOutR.state));
+    return mHighShelves.ProcessSettled(mLanesAB);
   } else {
+    // Shelf A takes the first step of its frequency smoother, shelf B the second.
+    mHighShelves.Calc(Splat<Lanes2>(fs) / TwoSteps(mSmoothHighFreq, mHighFreq));
     const Lanes2 treble =
         MakeLanes(mSmoothHighGainL.Step(mHighGainL), mSmoothHighGainR.Step(mHighGainR));
-    const Lanes2 high = mHighShelves.Process(mLanesAB, Splat<Lanes2>(kNeutralPot), treble);
+    return mHighShelves.Process(mLanesAB, Splat<Lanes2>(kNeutralPot), treble);
+  }
+}
+
+// The output gain sits between the two shelves. Bypass hands back the input,
+// read again from the host's buffer.
+template <bool SETTLED>
+Lanes2 Corvel::LowShelfStage(Lanes2 high, Lanes2 in, const Modes& modes, double fs) {
+  Lanes2 low;
+  if constexpr (SETTLED) {
+    low = mLowShelves.ProcessSettled(high * State(mSmoothOutL, mSmoothOutR));
+  } else {
+    mLowShelves.Calc(Splat<Lanes2>(fs) / TwoSteps(mSmoothLowFreq, mLowFreq));
     const Lanes2 gain = MakeLanes(mSmoothOutL.Step(mOutL), mSmoothOutR.Step(mOutR));
-    const Lanes2 bass =
-        MakeLanes(mSmoothLowGainL.Step(mLowGainL), mSmoothLowGainR.Step(mLowGainR));
+    const Lanes2 bass = MakeLanes(mSmoothLowGainL.Step(mLowGainL), mSmoothLowGainR.Step(mLowGainR));
     low = mLowShelves.Process(high * gain, bass, Splat<Lanes2>(kNeutralPot));
   }
-
   if (modes.leftRight == 1) {
     mDecoded = low;
   } else if (modes.leftRight == 0) {
-    mDecoded = MakeLanes(low[0] + low[1], low[0] - low[1]) / kSqrt2;
+    mDecoded = Encode(low); // the same sum and difference decode
   }
   return modes.bypass == 1 ? in : mDecoded * kMakeUpGain;
 }
@@ -144,17 +174,74 @@ void Corvel::ProcessFrames(const double* inL, const double* inR, double* outL, d
   // A bypass value other than 0 or 1 leaves the outputs unwritten.
   const bool write = modes.bypass == 0 || modes.bypass == 1;
   for (int i = begin; i < end; ++i) {
-    if constexpr (!SETTLED) {
-      CalcCoefficients(fs);
-    }
     // Both inputs are read before either output is written, so in-place
-    // buffers work; bypass hands back the very input samples.
-    const Lanes2 y = ProcessFrame<SETTLED>(MakeLanes(inL[i], inR[i]), modes);
+    // buffers work.
+    const Lanes2 in = MakeLanes(inL[i], inR[i]);
+    Lanes2 y = PreampStage(in, modes);
+    y = LowCutStage<SETTLED>(y, fs);
+    y = HighCutStage<SETTLED>(y, fs);
+    y = HighShelfStage<SETTLED>(y, modes, fs);
+    y = LowShelfStage<SETTLED>(y, in, modes, fs);
     if (write) {
       outL[i] = y[0];
       outR[i] = y[1];
     }
   }
+}
+
+// A frame's stages form one long chain of dependent divisions, but stage k of
+// frame i and stage k + 1 of frame i - 1 are independent. So frame i enters
+// the preamp while frame i - 4 leaves the low shelf: every stage (and every
+// smoother, which belongs to one stage) sees the same samples in the same
+// order as frame by frame, and the processor can overlap the stages.
+template <bool SETTLED>
+void Corvel::ProcessFramesPipelined(const double* inL, const double* inR, double* outL,
+                                    double* outR, int begin, int end, const Modes& modes,
+                                    double fs) {
+  constexpr int kDepth = 4; // frames in flight between the first and the last stage
+  if (end - begin < 2 * kDepth) {
+    ProcessFrames<SETTLED>(inL, inR, outL, outR, begin, end, modes, fs);
+    return;
+  }
+  const bool write = modes.bypass == 0 || modes.bypass == 1;
+  auto input = [&](int i) { return MakeLanes(inL[i], inR[i]); };
+  // A frame's inputs are read again (for bypass) just before its outputs are
+  // written, so in-place buffers work.
+  auto output = [&](int i, Lanes2 high) {
+    const Lanes2 y = LowShelfStage<SETTLED>(high, input(i), modes, fs);
+    if (write) {
+      outL[i] = y[0];
+      outR[i] = y[1];
+    }
+  };
+
+  Lanes2 pre = PreampStage(input(begin), modes);
+  Lanes2 lowCut = LowCutStage<SETTLED>(pre, fs);
+  pre = PreampStage(input(begin + 1), modes);
+  Lanes2 highCut = HighCutStage<SETTLED>(lowCut, fs);
+  lowCut = LowCutStage<SETTLED>(pre, fs);
+  pre = PreampStage(input(begin + 2), modes);
+  Lanes2 high = HighShelfStage<SETTLED>(highCut, modes, fs);
+  highCut = HighCutStage<SETTLED>(lowCut, fs);
+  lowCut = LowCutStage<SETTLED>(pre, fs);
+  pre = PreampStage(input(begin + 3), modes);
+  for (int i = begin + kDepth; i < end; ++i) {
+    output(i - kDepth, high);
+    high = HighShelfStage<SETTLED>(highCut, modes, fs);
+    highCut = HighCutStage<SETTLED>(lowCut, fs);
+    lowCut = LowCutStage<SETTLED>(pre, fs);
+    pre = PreampStage(input(i), modes);
+  }
+  output(end - 4, high);
+  high = HighShelfStage<SETTLED>(highCut, modes, fs);
+  highCut = HighCutStage<SETTLED>(lowCut, fs);
+  lowCut = LowCutStage<SETTLED>(pre, fs);
+  output(end - 3, high);
+  high = HighShelfStage<SETTLED>(highCut, modes, fs);
+  highCut = HighCutStage<SETTLED>(lowCut, fs);
+  output(end - 2, high);
+  high = HighShelfStage<SETTLED>(highCut, modes, fs);
+  output(end - 1, high);
 }
 
 void Corvel::ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames) {
@@ -172,14 +259,15 @@ void Corvel::ProcessDoubleReplacing(double** inputs, double** outputs, int nFram
   // Frames run the full smoothing and coefficient work until everything has
   // come to rest; from then on only the filters run. The check is cheap but
   // not free, so it is made once per stretch of frames.
-  constexpr int kSettleCheckInterval = 64;
+  constexpr int kSettleCheckInterval = 256;
   for (int i = 0; i < nFrames;) {
     if (IsSettled(fs)) {
-      ProcessFrames<true>(inputs[0], inputs[1], outputs[0], outputs[1], i, nFrames, modes, fs);
+      ProcessFramesPipelined<true>(inputs[0], inputs[1], outputs[0], outputs[1], i, nFrames,
+                                   modes, fs);
       return;
     }
     const int end = std::min(nFrames, i + kSettleCheckInterval);
-    ProcessFrames<false>(inputs[0], inputs[1], outputs[0], outputs[1], i, end, modes, fs);
+    ProcessFramesPipelined<false>(inputs[0], inputs[1], outputs[0], outputs[1], i, end, modes, fs);
     i = end;
   }
 }
