@@ -44,7 +44,8 @@ void CheckFactoryDoor(ValidationContext& ctx) {
     // Lookup also hands out RemovePropertyListenerWithUserData (18).
     const bool expected = Answers(selector) || selector == 18;
     if (static_cast<bool>(AudioComponentInstanceCanDo(unit.get(), selector)) != expected) {
-      wrong += " " + std::to_string(selector);
+      wrong += ' ';
+      wrong += std::to_string(selector);
     }
   }
   r.Check("factory door: Lookup gives methods for 1-7, 9-11, 14-18 only", wrong.empty(), "wrong for" + wrong);
@@ -63,7 +64,8 @@ void CheckEntryDoor(ValidationContext& ctx) {
   std::string wrong;
   for (SInt16 selector : kSelectorsAsked) {
     if (CorvelMacComponentCanDo(instance, selector) != (Answers(selector) ? 1 : 0)) {
-      wrong += " " + std::to_string(selector);
+      wrong += ' ';
+      wrong += std::to_string(selector);
     }
   }
   r.Check("Component Manager door: CanDo 1 for 1-7, 9-11, 14-17, else 0", wrong.empty(), "wrong for" + wrong);
@@ -73,7 +75,8 @@ void CheckEntryDoor(ValidationContext& ctx) {
   for (SInt16 selector : {SInt16{0}, SInt16{8}, SInt16{12}, SInt16{13}, SInt16{257}, SInt16{258}, SInt16{600}}) {
     const long slots[6] = {};
     if (CorvelMacCallComponent(instance, selector, slots, 6) != badComponentSelector) {
-      unanswered += " " + std::to_string(selector);
+      unanswered += ' ';
+      unanswered += std::to_string(selector);
     }
   }
   r.Check("Component Manager door: badComponentSelector for 0, 8, 12, 13, MIDI and unknown selectors",

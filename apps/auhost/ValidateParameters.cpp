@@ -117,7 +117,8 @@ void CheckGetAndSet(ValidationContext& ctx, AudioUnit unit) {
     AudioUnitSetParameter(unit, id, kGlobal, 0, static_cast<float>(expected.maxValue), 0);
     AudioUnitGetParameter(unit, id, kGlobal, 0, &inside);
     if (above != expected.maxValue || below != expected.minValue || inside != expected.maxValue) {
-      wrong += " " + std::to_string(i);
+      wrong += ' ';
+      wrong += std::to_string(i);
     }
   }
   r.Check("set parameter: values beyond the range are clamped, values inside kept, all 13", wrong.empty(),

@@ -145,7 +145,8 @@ void CheckFreshValues(ValidationContext& ctx, AudioUnit unit) {
     CFStringRef name = nullptr;
     const OSStatus status = GetProp(unit, kAudioUnitProperty_ElementName, l.scope, l.element, name);
     if (status != noErr || StringOf(name) != l.text) {
-      wrong += " " + std::string(l.text);
+      wrong += ' ';
+      wrong += std::string(l.text);
     }
     if (name) {
       CFRelease(name);
@@ -182,7 +183,8 @@ void CheckSets(ValidationContext& ctx, AudioUnit unit) {
   std::string accepted;
   for (Float64 bad : {0.0, -44100.0, std::nan(""), std::numeric_limits<double>::infinity()}) {
     if (SetProp(unit, kAudioUnitProperty_SampleRate, kGlobal, 0, bad) != kAudioUnitErr_InvalidPropertyValue) {
-      accepted += " " + std::to_string(bad);
+      accepted += ' ';
+      accepted += std::to_string(bad);
     }
   }
   r.Check("set: sample rates 0, negative, NaN and infinite are refused, the rate kept",

@@ -21,7 +21,7 @@ bool GetCFStringUTF8(CFStringRef string, Core_String& out) {
     }
     const CFIndex maxBytes =
         CFStringGetMaximumSizeForEncoding(CFStringGetLength(string), kCFStringEncodingUTF8);
-    if (maxBytes < 0) {
+    if (maxBytes < 0 || maxBytes >= 0x7FFFFFFF) {
       return false;
     }
     Core_TypedBuf<char> buffer;

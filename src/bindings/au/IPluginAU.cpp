@@ -1,5 +1,6 @@
 // IPluginAU: construction, the plug-in side (notifications, host time), and
 // the host operations other than properties, rendering and saved state.
+#include "AUUtilities.h"
 #include "IGraphics.h"
 #include "IPluginAUTypes.h"
 
@@ -164,10 +165,12 @@ void IPluginAU::GetTime(ITimeInfo* pTimeInfo) {
 
 EHost IPluginAU::GetHost() {
   if (mHost == kHostUninit) {
-    CFStringRef identifier = CFBundleGetIdentifier(CFBundleGetMainBundle());
-    const char* text = identifier ? CFStringGetCStringPtr(identifier, kCFStringEncodingUTF8) : nullptr;
+    CFBundleRef mainBundle = CFBundleGetMainBundle();
+    CFStringRef identifier = mainBundle ? CFBundleGetIdentifier(mainBundle) : nullptr;
+    Core_String text;
+    GetCFStringUTF8(identifier, text);
     // An empty name identifies the host as unknown, so nobody asks again.
-    SetHost(text ? text : "", 0);
+    SetHost(text.Get(), 0);
   }
   return mHost;
 }
