@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <utility>
 
 namespace {
 
@@ -38,6 +39,26 @@ public:
 
 private:
   SNDFILE* mFile = nullptr;
+};
+
+// Removes a file this render made on scope exit unless it was kept: a failed
+// render leaves no partial output behind.
+class RemoveUnlessKept {
+public:
+  explicit RemoveUnlessKept(std::string path) : mPath(std::move(path)) {}
+  ~RemoveUnlessKept() {
+    if (mArmed) {
+      std::remove(mPath.c_str());
+    }
+  }
+  RemoveUnlessKept(const RemoveUnlessKept&) = delete;
+  RemoveUnlessKept& operator=(const RemoveUnlessKept&) = delete;
+  void Arm() { mArmed = true; }
+  void Keep() { mArmed = false; }
+
+private:
+  std::string mPath;
+  bool mArmed = false;
 };
 
 int ContainerFor(const std::string& path) {
@@ -99,11 +120,18 @@ bool RenderFile(const RenderOptions& options, std::string& error) {
   outInfo.samplerate = sampleRate;
   outInfo.channels = channels;
   outInfo.format = container | SF_FORMAT_FLOAT;
+  if (!sf_format_check(&outInfo)) {
+    error = options.output + ": this container cannot hold the audio";
+    return false;
+  }
+  // Declared before the file, so the file is closed before it is removed.
+  RemoveUnlessKept partialOutput(options.output);
   SoundFile output;
-  if (!sf_format_check(&outInfo) || !output.Open(options.output, SFM_WRITE, outInfo)) {
+  if (!output.Open(options.output, SFM_WRITE, outInfo)) {
     error = options.output + ": cannot write: " + sf_strerror(nullptr);
     return false;
   }
+  partialOutput.Arm();
 
   HostUnit unit;
   OSStatus status = HostUnit::New(bundle.component, unit);
@@ -173,6 +201,7 @@ bool RenderFile(const RenderOptions& options, std::string& error) {
     error = options.output + ": cannot finish the file";
     return false;
   }
+  partialOutput.Keep();
   std::printf("%s: %llu frames, %d channel%s at %d Hz through %s, block %d\n", options.output.c_str(),
               static_cast<unsigned long long>(totalFrames), channels, channels == 1 ? "" : "s", sampleRate,
               bundle.name.c_str(), options.blockSize);
