@@ -45,23 +45,42 @@ std::vector<double> Signal() {
   return interleaved;
 }
 
-const std::string& InputFile(int subtype) {
-  static std::string s16, f32;
-  std::string& path = subtype == SF_FORMAT_PCM_16 ? s16 : f32;
-  if (path.empty()) {
-    path = TempPath(subtype == SF_FORMAT_PCM_16 ? "in-s16.wav" : "in-f32.wav");
-    SF_INFO info{};
-    info.format = SF_FORMAT_WAV | subtype;
-    info.samplerate = RATE;
-    info.channels = 2;
-    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-    sf_command(f, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-    const std::vector<double> signal = Signal();
-    sf_writef_double(f, signal.data(), static_cast<sf_count_t>(FRAMES));
-    sf_close(f);
+// The two input files, written once per run and removed at exit.
+class InputFiles {
+public:
+  ~InputFiles() {
+    for (const std::string& path : {mS16, mF32}) {
+      if (!path.empty()) {
+        unlink(path.c_str());
+      }
+    }
   }
-  return path;
-}
+
+  const std::string& Get(int subtype) {
+    std::string& path = subtype == SF_FORMAT_PCM_16 ? mS16 : mF32;
+    if (path.empty()) {
+      path = TempPath(subtype == SF_FORMAT_PCM_16 ? "in-s16.wav" : "in-f32.wav");
+      SF_INFO info{};
+      info.format = SF_FORMAT_WAV | subtype;
+      info.samplerate = RATE;
+      info.channels = 2;
+      SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+      if (!f) {
+        return path; // the benchmark reports that it cannot open it
+      }
+      sf_command(f, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+      const std::vector<double> signal = Signal();
+      sf_writef_double(f, signal.data(), static_cast<sf_count_t>(FRAMES));
+      sf_close(f);
+    }
+    return path;
+  }
+
+private:
+  std::string mS16, mF32;
+};
+
+InputFiles s_inputs;
 
 void ReportRealtime(benchmark::State& state) {
   state.counters["realtime_x"] = benchmark::Counter(
@@ -92,7 +111,7 @@ void BM_ProcessOnly(benchmark::State& state) {
 // Decoding, converting and encoding, with or without the effect between.
 void FileToFile(benchmark::State& state, bool process) {
   const int subtype = static_cast<int>(state.range(0));
-  const std::string in = InputFile(subtype);
+  const std::string in = s_inputs.Get(subtype);
   const std::string out = TempPath("out.wav");
   for (auto _ : state) {
     AudioReader reader;
