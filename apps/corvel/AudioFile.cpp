@@ -43,20 +43,25 @@ std::uint64_t SampleQuantiser::Apply(double* samples, std::size_t n) const {
   if (!Active()) {
     return 0;
   }
-  std::uint64_t clipped = 0;
+  // Adding and removing 1.5 * 2^52 leaves v rounded to the nearest integer,
+  // ties to even, for |v| < 2^51: nearbyint without the library call. Larger
+  // values stay beyond the range and are clamped below. It relies on strict
+  // floating-point evaluation, which the build enforces.
+  constexpr double ROUNDER = 6755399441055744.0;
   const double lowest = -mScale;
   const double highest = mScale - 1.0;
   const double step = 1.0 / mScale;
+  std::uint64_t clipped = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    double q = std::nearbyint(samples[i] * mScale);
-    if (std::isnan(q)) {
-      q = 0.0;
-    } else if (q < lowest) {
+    double q = (samples[i] * mScale + ROUNDER) - ROUNDER;
+    if (q < lowest) {
       q = lowest;
       ++clipped;
     } else if (q > highest) {
       q = highest;
       ++clipped;
+    } else if (std::isnan(q)) {
+      q = 0.0;
     }
     samples[i] = q * step; // exact: a power-of-two scale
   }

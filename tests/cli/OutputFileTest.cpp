@@ -50,11 +50,13 @@ TEST(OutputFormat, ExtensionGivesTheContainerAndTheInputTheEncoding) {
 
 TEST(SampleQuantiser, RoundsToTheNearestStepAndClampsToFullScale) {
   const double lsb = 1.0 / 32768.0;
-  double samples[] = {0.3 * lsb,  0.7 * lsb, -0.7 * lsb, 2.5 * lsb, -1.0,
-                      1.0,        -1.5,      7.0,        std::nan(""), 0.25};
-  const double expected[] = {0.0,  lsb,  -lsb, 2.0 * lsb, -1.0,
-                             1.0 - lsb, -1.0, 1.0 - lsb, 0.0,   0.25};
-  EXPECT_EQ(SampleQuantiser(16).Apply(samples, std::size(samples)), 3u);
+  double samples[] = {0.3 * lsb, 0.7 * lsb,  -0.7 * lsb, 2.5 * lsb,    3.5 * lsb,
+                      -0.5 * lsb, -1.0,      1.0,        -1.5,         7.0,
+                      std::nan(""), 0.25,    1e300,      -HUGE_VAL,    32767.4 * lsb};
+  const double expected[] = {0.0,        lsb,       -lsb,      2.0 * lsb,  4.0 * lsb,
+                             0.0,        -1.0,      1.0 - lsb, -1.0,       1.0 - lsb,
+                             0.0,        0.25,      1.0 - lsb, -1.0,       1.0 - lsb};
+  EXPECT_EQ(SampleQuantiser(16).Apply(samples, std::size(samples)), 5u);
   for (size_t i = 0; i < std::size(samples); ++i) {
     EXPECT_EQ(samples[i], expected[i]) << i;
   }
