@@ -2,12 +2,12 @@
 // blocks a BlockPlan cuts.
 #pragma once
 
+#include "AudioChunk.h"
 #include "AudioSource.h"
 #include "ParamAssignment.h"
 #include "Progress.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,15 +20,12 @@ struct RenderSettings {
 struct RenderResult {
   std::uint64_t frames = 0;
   std::vector<TimedAssignment> unreached; // changes due after the last frame
+  double waitedForFiles = 0.0;            // seconds processing waited for file work
 };
-
-// Receives each processed chunk as interleaved frames; may modify them.
-// False with a message stops the render.
-using AudioSink = std::function<bool(double* interleaved, std::uint64_t frames, std::string& error)>;
 
 // The source must have one or two channels. False with a one-line message
 // when reading, processing or the sink fails. The source is read and the
-// sink called on a second thread while the effect processes on this one,
-// one call at a time and in order.
+// sink called on a second thread while the effect processes on this one
+// (ChunkPipeline), one call at a time and in order.
 bool RenderStream(AudioSource& source, const AudioSink& sink, const RenderSettings& settings,
                   Progress& progress, RenderResult& result, std::string& error);

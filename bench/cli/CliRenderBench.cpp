@@ -3,8 +3,10 @@
 // (ProcessOnly), from file to file (RenderFile: decoding, converting and
 // encoding on a second thread beside the processing), and copied file to
 // file with no processing (CopyFileOnly: the whole file cost, done in line).
-// RenderFile should stay within a tenth of ProcessOnly. The CPU column is
-// the processing thread's alone.
+// RenderFile should stay within a tenth of ProcessOnly; stall_ms is how long
+// its processing thread waited for file work. The CPU column is the
+// processing thread's alone. Where the machine offers no second core, the
+// file work adds its CPU time (CopyFileOnly) to the wall time instead.
 #include "AudioFile.h"
 #include "EffectRunner.h"
 #include "Render.h"
@@ -113,6 +115,7 @@ void FileToFile(benchmark::State& state, bool process) {
   const int subtype = static_cast<int>(state.range(0));
   const std::string in = s_inputs.Get(subtype);
   const std::string out = TempPath("out.wav");
+  double waited = 0.0;
   for (auto _ : state) {
     AudioReader reader;
     AudioWriter writer;
@@ -129,6 +132,7 @@ void FileToFile(benchmark::State& state, bool process) {
       RenderStream(reader, [&writer](double* frames, std::uint64_t n, std::string& e) {
         return writer.Write(frames, n, e);
       }, RenderSettings{}, progress, result, error);
+      waited += result.waitedForFiles;
     } else {
       std::vector<double> chunk(16384 * 2);
       std::uint64_t got = 0;
@@ -141,6 +145,11 @@ void FileToFile(benchmark::State& state, bool process) {
   }
   unlink(out.c_str());
   ReportRealtime(state);
+  if (process) {
+    // Time the processing thread stood still for want of decoded input or a
+    // free chunk: the part of the file work a second core does not hide.
+    state.counters["stall_ms"] = 1e3 * waited / static_cast<double>(state.iterations());
+  }
 }
 
 void BM_RenderFile(benchmark::State& state) { FileToFile(state, true); }
