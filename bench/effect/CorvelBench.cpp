@@ -1,12 +1,17 @@
-// Whole-chain cost: stereo, blocks of 512 frames at 48 kHz, reported as
-// nanoseconds per frame and as a real-time factor (seconds of audio per
-// second of processing).
+// Whole-chain cost: stereo, blocks of 512 frames at 48 kHz, reported as time
+// per frame and as a real-time factor (seconds of audio per second of
+// processing), in the states a session goes through:
+//   rest     knobs untouched for seconds, so every smoother has settled
+//   moving   two knobs jump every 40 blocks, so their smoothing never settles
+//   midside  rest, in mid/side mode
+//   os16     rest, preamp oversampled 16 times
+//   silence  rest, zeros in, after 10 s of signal and 60 s of zeros (decaying
+//            filter states must not slow it down)
 #include "Corvel.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -14,62 +19,90 @@ namespace {
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 512;
 
-enum class Knobs { Resting, Moving };
+enum Scenario { kAtRest, kKnobsMoving, kMidSideAtRest, kOversampledAtRest, kSilenceAfterSignal };
+constexpr const char* kScenarioNames[] = {"rest", "moving", "midside", "os16", "silence"};
 
-void BM_CorvelChain(benchmark::State& state) {
-  const bool oversampling = state.range(0) != 0;
-  const bool midSide = state.range(1) != 0;
-  const Knobs knobs = state.range(2) != 0 ? Knobs::Moving : Knobs::Resting;
-
-  Corvel plug{IPluginInstanceInfo{}};
-  plug.SetSampleRate(kRate);
-  plug.SetBlockSize(kBlock);
-  plug.SetInputChannelConnections(0, 2, true);
-  plug.SetOutputChannelConnections(0, 2, true);
-  plug.OnParamReset();
-  auto set = [&plug](int idx, double v) {
-    plug.GetParam(idx)->Set(v);
-    plug.OnParamChange(idx);
-  };
-  set(kOversampling, oversampling ? 1 : 0);
-  set(kMidSide, midSide ? 0 : 1);
-  set(kHighpass, 3);
-  set(kLowpass, 5);
-  set(kLowGainL, 14);
-  set(kHighGainR, 6);
-
-  std::vector<double> l(kBlock), r(kBlock);
-  unsigned x = 1;
-  for (int i = 0; i < kBlock; ++i) {
-    x = x * 1664525u + 1013904223u;
-    l[static_cast<size_t>(i)] = 0.25 * std::sin(0.05 * i) + (x >> 9) * 1e-8;
-    r[static_cast<size_t>(i)] = 0.25 * std::cos(0.031 * i);
+class Session {
+public:
+  Session() : mPlug(IPluginInstanceInfo{}), mL(kBlock), mR(kBlock), mOutL(kBlock), mOutR(kBlock) {
+    mPlug.SetSampleRate(kRate);
+    mPlug.SetBlockSize(kBlock);
+    mPlug.SetInputChannelConnections(0, 2, true);
+    mPlug.SetOutputChannelConnections(0, 2, true);
+    mPlug.OnParamReset();
+    Set(kHighpass, 3);
+    Set(kLowpass, 5);
+    Set(kLowGainL, 14);
+    Set(kHighGainR, 6);
+    Signal();
   }
-  std::vector<double> ol(kBlock), orr(kBlock);
-  double* ins[] = {l.data(), r.data()};
-  double* outs[] = {ol.data(), orr.data()};
-  auto process = [&] {
-    plug.AttachInputBuffers(0, 2, ins, kBlock);
-    plug.AttachOutputBuffers(0, 2, outs);
-    plug.ProcessBuffers(0.0, kBlock);
-  };
-  // Let the smoothers settle before measuring a resting state (5 s).
-  for (int i = 0; i < static_cast<int>(5 * kRate) / kBlock; ++i) {
-    process();
+
+  void Set(int idx, double v) {
+    mPlug.GetParam(idx)->Set(v);
+    mPlug.OnParamChange(idx);
+  }
+
+  void Signal() {
+    unsigned x = 1;
+    for (int i = 0; i < kBlock; ++i) {
+      x = x * 1664525u + 1013904223u;
+      mL[static_cast<size_t>(i)] = 0.25 * std::sin(0.05 * i) + (x >> 9) * 1e-8;
+      mR[static_cast<size_t>(i)] = 0.25 * std::cos(0.031 * i);
+    }
+  }
+  void Silence() {
+    std::fill(mL.begin(), mL.end(), 0.0);
+    std::fill(mR.begin(), mR.end(), 0.0);
+  }
+
+  void Process() {
+    double* ins[] = {mL.data(), mR.data()};
+    double* outs[] = {mOutL.data(), mOutR.data()};
+    mPlug.AttachInputBuffers(0, 2, ins, kBlock);
+    mPlug.AttachOutputBuffers(0, 2, outs);
+    mPlug.ProcessBuffers(0.0, kBlock);
+  }
+  void Run(double seconds) {
+    for (int i = 0; i < static_cast<int>(seconds * kRate) / kBlock; ++i) {
+      Process();
+    }
+  }
+  const double* Output() const { return mOutL.data(); }
+
+private:
+  Corvel mPlug;
+  std::vector<double> mL, mR, mOutL, mOutR;
+};
+
+void BM_Corvel(benchmark::State& state) {
+  const auto scenario = static_cast<Scenario>(state.range(0));
+  state.SetLabel(kScenarioNames[scenario]);
+  Session session;
+  if (scenario == kOversampledAtRest) {
+    session.Set(kOversampling, 1);
+  }
+  if (scenario == kMidSideAtRest) {
+    session.Set(kMidSide, 0);
+  }
+  // Long enough for every smoother to come to rest, bit for bit.
+  session.Run(10.0);
+  if (scenario == kSilenceAfterSignal) {
+    session.Silence();
+    session.Run(60.0);
   }
 
   int block = 0;
   for (auto _ : state) {
-    if (knobs == Knobs::Moving && (++block % 40) == 0) {
-      set(kLowGainL, (block / 40) % 2 ? 4 : 16);
-      set(kHighpass, (block / 40) % 2 ? 2 : 5);
+    if (scenario == kKnobsMoving && (++block % 40) == 0) {
+      session.Set(kLowGainL, (block / 40) % 2 ? 4 : 16);
+      session.Set(kHighpass, (block / 40) % 2 ? 2 : 5);
     }
-    process();
-    benchmark::DoNotOptimize(ol.data());
+    session.Process();
+    benchmark::DoNotOptimize(session.Output());
     benchmark::ClobberMemory();
   }
   const double frames = static_cast<double>(state.iterations()) * kBlock;
-  // Shown as time per frame (e.g. "215ns").
+  // Shown as time per frame (e.g. "35ns").
   state.counters["per_frame"] =
       benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["realtime_x"] = benchmark::Counter(frames / kRate, benchmark::Counter::kIsRate);
@@ -77,13 +110,6 @@ void BM_CorvelChain(benchmark::State& state) {
 
 } // namespace
 
-// Arguments: oversampling, mid/side, moving knobs.
-BENCHMARK(BM_CorvelChain)
-    ->ArgNames({"os16", "ms", "moving"})
-    ->Args({0, 0, 0})
-    ->Args({0, 0, 1})
-    ->Args({0, 1, 0})
-    ->Args({1, 0, 0})
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Corvel)->DenseRange(kAtRest, kSilenceAfterSignal)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

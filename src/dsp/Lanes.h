@@ -10,6 +10,9 @@
 #include <cstring>
 
 using Lanes2 = double __attribute__((vector_size(16)));
+// Four lanes: one register where the processor has 256-bit vectors, two
+// otherwise (the compiler splits the operations; the results are the same).
+using Lanes4 = double __attribute__((vector_size(32)));
 
 // A value with every lane set to v (a double stays itself).
 template <class T> inline T Splat(double v) {

@@ -174,7 +174,10 @@ private:
   // (2k, 2k + 1) becomes sub-sample k.
   template <int DEPTH, typename F> T Cascade(T x, F& f) {
     static_assert(DEPTH >= 1 && DEPTH <= LEVELS);
-    static_assert(sizeof(Channel) <= 4096, "a channel's state and buffer must fit in 4 KiB");
+    // Kept within a page per two doubles of lane width, so no two of its buffers sit a whole
+    // page apart (which would make their loads and stores alias).
+    static_assert(sizeof(Channel) <= 4096 * (sizeof(T) + 15) / 16,
+                  "a channel's state and buffer must fit in 4 KiB per two lanes");
     Channel& ch = mChannels[0];
     T* const up0 = ch.Up(0);
     T* const up1 = ch.Up(1);

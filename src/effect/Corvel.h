@@ -36,6 +36,11 @@ public:
   void OnParamChange(int paramIdx) override;
   void ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames) override;
 
+  // Makes every instance use the baseline build of the chain even where the
+  // processor has 256-bit vectors, so tests can check that both builds give
+  // the same bits. Set it before rendering starts.
+  static void UseBaselineVectorsOnly(bool baselineOnly) { sBaselineVectorsOnly = baselineOnly; }
+
   // The mapped values processing glides toward (for tests and tools).
   struct Targets {
     double lowGainL, lowGainR, highGainL, highGainR;
@@ -45,6 +50,8 @@ public:
   Targets GetTargets() const;
 
 private:
+  static inline bool sBaselineVectorsOnly = false;
+
   void InitParams();
   // The editor is created and attached here, between the parameters and the
   // default preset, once the effect has one.
@@ -76,9 +83,11 @@ private:
   template <bool SETTLED>
   Lanes2 LowShelfStage(Lanes2 high, Lanes2 in, const Modes& modes, double fs);
 
-  template <bool SETTLED>
-  void ProcessFrames(const double* inL, const double* inR, double* outL, double* outR, int begin,
-                     int end, const Modes& modes, double fs);
+  void RunChain(double** inputs, double** outputs, int nFrames, const Modes& modes, double fs);
+  void RunChainAvx2(double** inputs, double** outputs, int nFrames, const Modes& modes, double fs);
+  void RunChainBaseline(double** inputs, double** outputs, int nFrames, const Modes& modes,
+                        double fs);
+
   template <bool SETTLED>
   void ProcessFramesPipelined(const double* inL, const double* inR, double* outL, double* outR,
                               int begin, int end, const Modes& modes, double fs);
@@ -112,6 +121,7 @@ private:
 
   // Declared in construction order; members are destroyed in reverse.
   OverSampler<Lanes2> mHighCutOver{kOverSampling2x, true, 1};
-  OverSampler<Lanes2> mPreampOver{kNoOverSampling, true, 1};
-  OverSampler<Lanes2> mDryOver{kNoOverSampling, true, 1};
+  // The preamp's saturated term (lanes 0 and 1) and its dry term (lanes 2
+  // and 3) pass through identical cascades, so they share one.
+  OverSampler<Lanes4> mPreampOver{kNoOverSampling, true, 1};
 };

@@ -1,6 +1,7 @@
 // The per-sample chain of Corvel, both channels side by side.
 #include "Corvel.h"
 
+#include "FlushDenormals.h"
 #include "PreampShape.h"
 
 #include <algorithm>
@@ -18,7 +19,8 @@ constexpr int kOversamplerResetSize = 1024;
 constexpr double kMinusTwoPi = -6.283185307179586;
 
 Lanes2 ShapeLanes(Lanes2 x) { return MakeLanes(PreampShape(x[0]), PreampShape(x[1])); }
-Lanes2 Identity(Lanes2 x) { return x; }
+// The oversampled preamp: the shaper on the saturated lanes, the dry lanes as they are.
+Lanes4 ShapeSaturatedLanes(Lanes4 x) { return Lanes4{PreampShape(x[0]), PreampShape(x[1]), x[2], x[3]}; }
 
 // Two successive steps of one smoother, the first in lane 0.
 Lanes2 TwoSteps(ParamSmoother& s, double target) {
@@ -64,11 +66,9 @@ void Corvel::UpdateOversamplingFactor(int oversampling) {
     return;
   }
   // Switching restarts the preamp cascades from silence.
-  for (OverSampler<Lanes2>* o : {&mPreampOver, &mDryOver}) {
-    if (o->Factor() != factor) {
-      o->SetFactor(factor);
-      o->Reset(kOversamplerResetSize);
-    }
+  if (mPreampOver.Factor() != factor) {
+    mPreampOver.SetFactor(factor);
+    mPreampOver.Reset(kOversamplerResetSize);
   }
 }
 
@@ -100,9 +100,12 @@ bool Corvel::IsSettled(double fs) {
 // oversampled, the dry term goes through the same cascades so the two stay
 // aligned. A mode value other than 0 or 1 keeps the previous frame's value,
 // here and in the mid/side steps below.
-Lanes2 Corvel::PreampStage(Lanes2 in, const Modes& modes) {
+inline Lanes2 Corvel::PreampStage(Lanes2 in, const Modes& modes) {
   if (modes.oversampling == 1) {
-    mPre = mPreampOver.Process(kInputPad * in, ShapeLanes) + mDryOver.Process(in, Identity);
+    const Lanes2 padded = kInputPad * in;
+    const Lanes4 terms =
+        mPreampOver.Process(Lanes4{padded[0], padded[1], in[0], in[1]}, ShapeSaturatedLanes);
+    mPre = MakeLanes(terms[0] + terms[2], terms[1] + terms[3]);
   } else if (modes.oversampling == 0) {
     mPre = ShapeLanes(kInputPad * in) + in;
   }
@@ -168,27 +171,6 @@ Lanes2 Corvel::LowShelfStage(Lanes2 high, Lanes2 in, const Modes& modes, double 
   return modes.bypass == 1 ? in : mDecoded * kMakeUpGain;
 }
 
-template <bool SETTLED>
-void Corvel::ProcessFrames(const double* inL, const double* inR, double* outL, double* outR,
-                           int begin, int end, const Modes& modes, double fs) {
-  // A bypass value other than 0 or 1 leaves the outputs unwritten.
-  const bool write = modes.bypass == 0 || modes.bypass == 1;
-  for (int i = begin; i < end; ++i) {
-    // Both inputs are read before either output is written, so in-place
-    // buffers work.
-    const Lanes2 in = MakeLanes(inL[i], inR[i]);
-    Lanes2 y = PreampStage(in, modes);
-    y = LowCutStage<SETTLED>(y, fs);
-    y = HighCutStage<SETTLED>(y, fs);
-    y = HighShelfStage<SETTLED>(y, modes, fs);
-    y = LowShelfStage<SETTLED>(y, in, modes, fs);
-    if (write) {
-      outL[i] = y[0];
-      outR[i] = y[1];
-    }
-  }
-}
-
 // A frame's stages form one long chain of dependent divisions, but stage k of
 // frame i and stage k + 1 of frame i - 1 are independent. So frame i enters
 // the preamp while frame i - 4 leaves the low shelf: every stage (and every
@@ -198,64 +180,43 @@ template <bool SETTLED>
 void Corvel::ProcessFramesPipelined(const double* inL, const double* inR, double* outL,
                                     double* outR, int begin, int end, const Modes& modes,
                                     double fs) {
-  constexpr int kDepth = 4; // frames in flight between the first and the last stage
-  if (end - begin < 2 * kDepth) {
-    ProcessFrames<SETTLED>(inL, inR, outL, outR, begin, end, modes, fs);
-    return;
-  }
+  // A bypass value other than 0 or 1 leaves the outputs unwritten.
   const bool write = modes.bypass == 0 || modes.bypass == 1;
   auto input = [&](int i) { return MakeLanes(inL[i], inR[i]); };
-  // A frame's inputs are read again (for bypass) just before its outputs are
-  // written, so in-place buffers work.
-  auto output = [&](int i, Lanes2 high) {
-    const Lanes2 y = LowShelfStage<SETTLED>(high, input(i), modes, fs);
-    if (write) {
-      outL[i] = y[0];
-      outR[i] = y[1];
+  auto inBlock = [&](int i) { return i >= begin && i < end; };
+  Lanes2 pre{}, lowCut{}, highCut{}, high{};
+  for (int i = begin; i < end + 4; ++i) {
+    // Each stage takes what the stage before it made one step earlier.
+    if (inBlock(i - 4)) {
+      // A frame's inputs are read again (for bypass) just before its outputs
+      // are written, so in-place buffers work.
+      const Lanes2 y = LowShelfStage<SETTLED>(high, input(i - 4), modes, fs);
+      if (write) {
+        outL[i - 4] = y[0];
+        outR[i - 4] = y[1];
+      }
     }
-  };
-
-  Lanes2 pre = PreampStage(input(begin), modes);
-  Lanes2 lowCut = LowCutStage<SETTLED>(pre, fs);
-  pre = PreampStage(input(begin + 1), modes);
-  Lanes2 highCut = HighCutStage<SETTLED>(lowCut, fs);
-  lowCut = LowCutStage<SETTLED>(pre, fs);
-  pre = PreampStage(input(begin + 2), modes);
-  Lanes2 high = HighShelfStage<SETTLED>(highCut, modes, fs);
-  highCut = HighCutStage<SETTLED>(lowCut, fs);
-  lowCut = LowCutStage<SETTLED>(pre, fs);
-  pre = PreampStage(input(begin + 3), modes);
-  for (int i = begin + kDepth; i < end; ++i) {
-    output(i - kDepth, high);
-    high = HighShelfStage<SETTLED>(highCut, modes, fs);
-    highCut = HighCutStage<SETTLED>(lowCut, fs);
-    lowCut = LowCutStage<SETTLED>(pre, fs);
-    pre = PreampStage(input(i), modes);
+    if (inBlock(i - 3)) {
+      high = HighShelfStage<SETTLED>(highCut, modes, fs);
+    }
+    if (inBlock(i - 2)) {
+      highCut = HighCutStage<SETTLED>(lowCut, fs);
+    }
+    if (inBlock(i - 1)) {
+      lowCut = LowCutStage<SETTLED>(pre, fs);
+    }
+    if (inBlock(i)) {
+      pre = PreampStage(input(i), modes);
+    }
   }
-  output(end - 4, high);
-  high = HighShelfStage<SETTLED>(highCut, modes, fs);
-  highCut = HighCutStage<SETTLED>(lowCut, fs);
-  lowCut = LowCutStage<SETTLED>(pre, fs);
-  output(end - 3, high);
-  high = HighShelfStage<SETTLED>(highCut, modes, fs);
-  highCut = HighCutStage<SETTLED>(lowCut, fs);
-  output(end - 2, high);
-  high = HighShelfStage<SETTLED>(highCut, modes, fs);
-  output(end - 1, high);
 }
 
-void Corvel::ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames) {
-  SetSmootherWeights();
-  if (nFrames <= 0) {
-    return;
-  }
-  const double fs = GetSampleRate();
-  const Modes modes{GetParam(kOversampling)->Int(), GetParam(kMidSide)->Int(),
-                    GetParam(kBypass)->Int()};
-  // The switch acts on the first frame; on the others it would find the
-  // factors already set.
-  UpdateOversamplingFactor(modes.oversampling);
-
+// The chain's frames, compiled twice: for the processor's 256-bit vector
+// instructions where it has them, and for the baseline. Both builds perform
+// the same operations in the same order; four-lane values simply take one
+// instruction instead of two.
+inline void Corvel::RunChain(double** inputs, double** outputs, int nFrames, const Modes& modes,
+                             double fs) {
   // Frames run the full smoothing and coefficient work until everything has
   // come to rest; from then on only the filters run. The check is cheap but
   // not free, so it is made once per stretch of frames.
@@ -270,4 +231,42 @@ void Corvel::ProcessDoubleReplacing(double** inputs, double** outputs, int nFram
     ProcessFramesPipelined<false>(inputs[0], inputs[1], outputs[0], outputs[1], i, end, modes, fs);
     i = end;
   }
+}
+
+#if defined(__x86_64__) && !defined(__AVX2__)
+#define CORVEL_AVX2_PATH 1
+__attribute__((target("avx2"), flatten)) void Corvel::RunChainAvx2(double** inputs,
+                                                                  double** outputs, int nFrames,
+                                                                  const Modes& modes, double fs) {
+  RunChain(inputs, outputs, nFrames, modes, fs);
+}
+#endif
+
+__attribute__((flatten)) void Corvel::RunChainBaseline(double** inputs, double** outputs,
+                                                       int nFrames, const Modes& modes, double fs) {
+  RunChain(inputs, outputs, nFrames, modes, fs);
+}
+
+void Corvel::ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames) {
+  // Decaying filter states would otherwise crawl through subnormal numbers
+  // once the input falls silent.
+  const ScopedFlushDenormals flushDenormals;
+  SetSmootherWeights();
+  if (nFrames <= 0) {
+    return;
+  }
+  const double fs = GetSampleRate();
+  const Modes modes{GetParam(kOversampling)->Int(), GetParam(kMidSide)->Int(),
+                    GetParam(kBypass)->Int()};
+  // The switch acts on the first frame; on the others it would find the
+  // factors already set.
+  UpdateOversamplingFactor(modes.oversampling);
+#ifdef CORVEL_AVX2_PATH
+  static const bool sHasAvx2 = __builtin_cpu_supports("avx2");
+  if (sHasAvx2 && !sBaselineVectorsOnly) {
+    RunChainAvx2(inputs, outputs, nFrames, modes, fs);
+    return;
+  }
+#endif
+  RunChainBaseline(inputs, outputs, nFrames, modes, fs);
 }

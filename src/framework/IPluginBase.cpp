@@ -2,6 +2,7 @@
 
 #include "Base64.h"
 #include "FixedText.h"
+#include "FlushDenormals.h"
 #include "IGraphics.h"
 #include "Log.h"
 
@@ -415,6 +416,9 @@ bool IPluginBase::ProcessBuffers(float, int nFrames) {
   if (!FramesFit(nFrames)) {
     return false;
   }
+  // Outputs decaying toward silence must not reach the host as subnormal
+  // floats (or cost their slow conversion).
+  const ScopedFlushDenormals flushDenormals;
   ProcessDoubleReplacing(mInData.Get(), mOutData.Get(), nFrames);
   ConvertOutputsToFloat(nFrames, false);
   return true;
@@ -424,6 +428,9 @@ bool IPluginBase::ProcessBuffersAccumulating(float, int nFrames) {
   if (!FramesFit(nFrames)) {
     return false;
   }
+  // Outputs decaying toward silence must not reach the host as subnormal
+  // floats (or cost their slow conversion).
+  const ScopedFlushDenormals flushDenormals;
   ProcessDoubleReplacing(mInData.Get(), mOutData.Get(), nFrames);
   ConvertOutputsToFloat(nFrames, true);
   return true;
@@ -441,6 +448,9 @@ bool IPluginBase::PassThroughBuffers(float, int nFrames) {
   if (!FramesFit(nFrames)) {
     return false;
   }
+  // Outputs decaying toward silence must not reach the host as subnormal
+  // floats (or cost their slow conversion).
+  const ScopedFlushDenormals flushDenormals;
   IPluginBase::ProcessDoubleReplacing(mInData.Get(), mOutData.Get(), nFrames);
   ConvertOutputsToFloat(nFrames, false);
   return true;

@@ -155,3 +155,35 @@ TEST(CorvelChain, OversampledSaturationKeepsTheSmallSignalGain) {
   }
   EXPECT_GT(diff, 1e-3);
 }
+
+TEST(CorvelChain, SilenceAfterSignalDecaysWithoutSubnormals) {
+  // Through the float road a host uses: decaying filter states must reach
+  // neither the double chain nor the host's buffers as subnormal numbers.
+  auto plug = MakeCorvel(48000.0, 512);
+  Stereo noise = Noise(0.5, 48000, 5);
+  std::vector<float> inL(512), inR(512), outL(512), outR(512);
+  size_t subnormals = 0;
+  size_t nonZeroTail = 0;
+  for (int block = 0; block < 40 * 48000 / 512; ++block) {
+    for (size_t i = 0; i < 512; ++i) {
+      size_t pos = static_cast<size_t>(block) * 512 + i;
+      inL[i] = pos < noise.l.size() ? static_cast<float>(noise.l[pos]) : 0.0f;
+      inR[i] = pos < noise.r.size() ? static_cast<float>(noise.r[pos]) : 0.0f;
+    }
+    float* ins[] = {inL.data(), inR.data()};
+    float* outs[] = {outL.data(), outR.data()};
+    Core_MutexLock lock(plug->GetMutex());
+    plug->AttachInputBuffers(0, 2, ins, 512);
+    plug->AttachOutputBuffers(0, 2, outs);
+    plug->ProcessBuffers(0.0f, 512);
+    for (size_t i = 0; i < 512; ++i) {
+      subnormals += std::fpclassify(outL[i]) == FP_SUBNORMAL;
+      subnormals += std::fpclassify(outR[i]) == FP_SUBNORMAL;
+    }
+    nonZeroTail = outL[511] != 0.0f ? static_cast<size_t>(block) : nonZeroTail;
+  }
+  EXPECT_EQ(subnormals, 0u);
+  // The tail rang on for seconds of silence, down through the range where
+  // subnormals appear when nothing flushes them.
+  EXPECT_GT(nonZeroTail, 6u * 48000 / 512);
+}

@@ -77,6 +77,11 @@ class CorvelGolden : public ::testing::TestWithParam<Scenario> {};
 TEST_P(CorvelGolden, OutputBitsAreUnchanged) {
   const Scenario& sc = GetParam();
   EXPECT_EQ(Digest(RenderScenario(sc)), sc.digest) << sc.name;
+  // The baseline build of the chain, which processors without 256-bit
+  // vectors run, gives the same bits.
+  Corvel::UseBaselineVectorsOnly(true);
+  EXPECT_EQ(Digest(RenderScenario(sc)), sc.digest) << sc.name << ", baseline vectors";
+  Corvel::UseBaselineVectorsOnly(false);
 }
 
 INSTANTIATE_TEST_SUITE_P(
