@@ -1,5 +1,7 @@
 #include "AudioFile.h"
 
+#include "FlushDenormals.h"
+
 #include <sndfile.h>
 
 #include <cerrno>
@@ -132,6 +134,7 @@ bool AudioWriter::Open(int fd, const std::string& name, int format, int sampleRa
   mName = name;
   mChannels = channels;
   mQuantiser = SampleQuantiser(SampleQuantiser::GridBits(format));
+  mFloatSamples = (format & SF_FORMAT_SUBMASK) == SF_FORMAT_FLOAT;
   sf_command(mFile, SFC_SET_NORM_DOUBLE, nullptr, SF_TRUE);
   // Integer files: libsndfile's clipping mode is also the one that scales by
   // 2^(bits-1), so grid values pass unchanged. Float files: no clipping, a
@@ -140,8 +143,26 @@ bool AudioWriter::Open(int fd, const std::string& name, int format, int sampleRa
   return true;
 }
 
+namespace {
+
+// Rounds samples to single precision the way a host's float buffers receive
+// them: with results below the smallest normal float flushed to zero, as the
+// plug-in's render road does.
+void RoundToHostFloats(double* samples, std::size_t n) {
+  const ScopedFlushDenormals flushDenormals;
+  for (std::size_t i = 0; i < n; ++i) {
+    samples[i] = static_cast<double>(static_cast<float>(samples[i]));
+  }
+}
+
+} // namespace
+
 bool AudioWriter::Write(double* interleaved, std::uint64_t frames, std::string& error) {
-  mClipped += mQuantiser.Apply(interleaved, static_cast<std::size_t>(frames * static_cast<std::uint64_t>(mChannels)));
+  const auto samples = static_cast<std::size_t>(frames * static_cast<std::uint64_t>(mChannels));
+  mClipped += mQuantiser.Apply(interleaved, samples);
+  if (mFloatSamples) {
+    RoundToHostFloats(interleaved, samples);
+  }
   const sf_count_t n = sf_writef_double(mFile, interleaved, static_cast<sf_count_t>(frames));
   if (n != static_cast<sf_count_t>(frames)) {
     error = mName + ": write error: " + OneLine(sf_strerror(mFile));

@@ -87,5 +87,6 @@ private:
   std::string mName;
   std::uint64_t mClipped = 0;
   int mChannels = 0;
+  bool mFloatSamples = false;
   SampleQuantiser mQuantiser{0};
 };

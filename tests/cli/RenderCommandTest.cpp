@@ -106,6 +106,21 @@ TEST(RenderCommand, FloatAndIntegerFilesGiveWhatAFloatHostGets) {
   }
 }
 
+TEST(RenderCommand, FloatOutputCarriesNoSubnormalsLikeAFloatHost) {
+  // Doubles below the smallest normal float (here passed through by bypass)
+  // reach a float host as zeros, so a float file gets zeros too.
+  TempDir dir;
+  const Planar in = {{1e-39, -3e-42, 0.25, 2e-38}, {5e-45, 1e-30, -1e-39, 0.0}};
+  WriteAudio(dir.Path("in.wav"), SF_FORMAT_WAV | SF_FORMAT_DOUBLE, RATE, in);
+  const RunResult r = RunCorvel({"render", dir.Path("in.wav"), dir.Path("out.wav"), "--encoding",
+                                 "f32", "-s", "Bypass=1"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::vector<std::vector<float>> out = ReadAudioFloat(dir.Path("out.wav"));
+  const std::vector<std::vector<float>> expected = {{0.0f, -0.0f, 0.25f, 2e-38f},
+                                                     {0.0f, 1e-30f, -0.0f, 0.0f}};
+  ExpectSameBits(out, expected);
+}
+
 TEST(RenderCommand, IntegerOutputRoundsToNearestAndClips) {
   TempDir dir;
   // Bypassed, a 16-bit file comes back unchanged, full-scale negative included.
