@@ -14,12 +14,17 @@ using Lanes2 = double __attribute__((vector_size(16)));
 // otherwise (the compiler splits the operations; the results are the same).
 using Lanes4 = double __attribute__((vector_size(32)));
 
-// A value with every lane set to v (a double stays itself).
+// A value with every lane set to v (a double stays itself). Each lane is
+// assigned, so -0.0 and NaN payloads arrive unchanged.
 template <class T> inline T Splat(double v) {
   if constexpr (sizeof(T) == sizeof(double)) {
     return v;
   } else {
-    return T{} + v; // 0 + v is v exactly, in every lane
+    T lanes{};
+    for (int i = 0; i < static_cast<int>(sizeof(T) / sizeof(double)); ++i) {
+      lanes[i] = v;
+    }
+    return lanes;
   }
 }
 
