@@ -223,6 +223,18 @@ void IPluginBase::SetBlockSize(int blockSize) {
   if (blockSize == mBlockSize) {
     return;
   }
+  // Slots that point at a scratch buffer (connected channels after a float
+  // attach, for one) must follow it when it moves, or they would dangle.
+  std::vector<bool> inOnScratch, outOnScratch;
+  for (int i = 0; i < NInChannels(); ++i) {
+    const InChannel* pIn = mInChannels.Get(i);
+    inOnScratch.push_back(*pIn->mSrc && *pIn->mSrc == pIn->mScratchBuf.Get());
+  }
+  for (int i = 0; i < NOutChannels(); ++i) {
+    const OutChannel* pOut = mOutChannels.Get(i);
+    outOnScratch.push_back(*pOut->mDest && *pOut->mDest == pOut->mScratchBuf.Get());
+  }
+
   // Every scratch buffer must hold blockSize samples, or none changes.
   bool ok = true;
   for (int i = 0; ok && i < NInChannels(); ++i) {
@@ -243,14 +255,14 @@ void IPluginBase::SetBlockSize(int blockSize) {
   for (int i = 0; i < NInChannels(); ++i) {
     InChannel* pIn = mInChannels.Get(i);
     std::fill_n(pIn->mScratchBuf.Get(), pIn->mScratchBuf.GetSize(), 0.0);
-    if (!pIn->mConnected) {
+    if (!pIn->mConnected || inOnScratch[static_cast<size_t>(i)]) {
       DisconnectToScratch(pIn);
     }
   }
   for (int i = 0; i < NOutChannels(); ++i) {
     OutChannel* pOut = mOutChannels.Get(i);
     std::fill_n(pOut->mScratchBuf.Get(), pOut->mScratchBuf.GetSize(), 0.0);
-    if (!pOut->mConnected) {
+    if (!pOut->mConnected || outOnScratch[static_cast<size_t>(i)]) {
       DisconnectToScratch(pOut);
     }
   }
@@ -298,6 +310,11 @@ void IPluginBase::LimitToStereoIO() {
 void IPluginBase::SetInputChannelConnections(int idx, int n, bool connected) {
   for (int i = std::max(idx, 0); i < idx + n && i < NInChannels(); ++i) {
     InChannel* pIn = mInChannels.Get(i);
+    if (pIn->mConnected && !connected) {
+      // The scratch buffer still holds the last input converted into it; a
+      // disconnected channel must read silence, not that.
+      std::fill_n(pIn->mScratchBuf.Get(), pIn->mScratchBuf.GetSize(), 0.0);
+    }
     pIn->mConnected = connected;
     if (!connected) {
       DisconnectToScratch(pIn);

@@ -135,6 +135,8 @@ public:
   bool GetChannelIO(int idx, int* pNIn, int* pNOut) const;
 
   void LimitToStereoIO();
+  // A channel that was connected and is disconnected here reads silence from
+  // then on.
   void SetInputChannelConnections(int idx, int n, bool connected);
   void SetOutputChannelConnections(int idx, int n, bool connected);
   bool IsInChannelConnected(int chIdx) const;

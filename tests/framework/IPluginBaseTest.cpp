@@ -129,22 +129,41 @@ TEST(IPluginBase, SetBlockSizeZeroesScratchOnlyWhenTheSizeChanges) {
   plug.SetOutputChannelConnections(0, 2, true);
   float host[8] = {3, 3, 3, 3, 3, 3, 3, 3};
   float* ins[] = {host, host};
-  plug.AttachInputBuffers(0, 2, ins, 8); // fills the input scratch with 3s
-  plug.SetInputChannelConnections(0, 2, false);
+  plug.AttachInputBuffers(0, 2, ins, 8); // converts into the input scratch buffers
 
-  auto readInput = [&](float* pOut) {
-    float* outs[] = {pOut, pOut};
+  float out[8];
+  float* outs[] = {out, out};
+  auto passThrough = [&] {
     plug.AttachOutputBuffers(0, 2, outs);
     plug.PassThroughBuffers(0.0f, 8);
   };
-  float out[8];
   plug.SetBlockSize(8);
-  readInput(out);
+  passThrough();
   EXPECT_EQ(out[7], 3.0f); // same size: contents kept
   plug.SetBlockSize(16);
-  readInput(out);
-  EXPECT_EQ(out[0], 0.0f); // new size: zeroed, and the slots follow the buffer
+  passThrough();
+  EXPECT_EQ(out[0], 0.0f); // new size: zeroed, and the slots follow the moved buffers
   EXPECT_EQ(plug.GetBlockSize(), 16);
+}
+
+TEST(IPluginBase, ADisconnectedInputReadsSilenceNotItsLastBlock) {
+  TestPlugin plug(1, "2-2");
+  plug.SetBlockSize(4);
+  plug.SetInputChannelConnections(0, 2, true);
+  plug.SetOutputChannelConnections(0, 2, true);
+  float host[4] = {1, 2, 3, 4};
+  float* ins[] = {host, host};
+  plug.AttachInputBuffers(0, 2, ins, 4);
+  plug.SetInputChannelConnections(1, 1, false);
+  float out0[4], out1[4] = {9, 9, 9, 9};
+  float* outs[] = {out0, out1};
+  plug.AttachInputBuffers(0, 2, ins, 4);
+  plug.AttachOutputBuffers(0, 2, outs);
+  plug.PassThroughBuffers(0.0f, 4);
+  EXPECT_EQ(out0[3], 4.0f);
+  for (float v : out1) {
+    EXPECT_EQ(v, 0.0f);
+  }
 }
 
 TEST(IPluginBase, BusLabels) {
