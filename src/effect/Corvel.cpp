@@ -1,7 +1,7 @@
 #include "Corvel.h"
 
 #include "CorvelMapping.h"
-#include "FourCharCode.h"
+#include "MakeFourCharCode.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ template <size_t N> void MapStep(const std::array<double, N>& table, int v, doub
 
 Corvel::Corvel(IPluginInstanceInfo instanceInfo)
     : IPluginBinding(instanceInfo, kNumCorvelParams, "1-1 2-2", kNumPresets, "Corvel", "",
-                     "Duskfield", kVendorVersion, FourCharCode("Cvl1"), FourCharCode("Dusk"),
+                     "Duskfield", kVendorVersion, MakeFourCharCode("Cvl1"), MakeFourCharCode("Dusk"),
                      0, false, false, false, 0) {
   InitParams();
   CreateEditor();

@@ -1,7 +1,7 @@
 #include "CorvelHarness.h"
 #include "CorvelMapping.h"
 #include "EffectFactory.h"
-#include "FourCharCode.h"
+#include "MakeFourCharCode.h"
 
 #include <gtest/gtest.h>
 
@@ -29,8 +29,8 @@ TEST(Corvel, ParametersAreDeclaredAsTheHostSeesThem) {
   EXPECT_STREQ(plug.GetPresetName(0), "-");
   EXPECT_STREQ(plug.GetEffectName(), "Corvel");
   EXPECT_STREQ(plug.GetMfrName(), "Duskfield");
-  EXPECT_EQ(plug.GetUniqueID(), FourCharCode("Cvl1"));
-  EXPECT_EQ(plug.GetMfrID(), FourCharCode("Dusk"));
+  EXPECT_EQ(plug.GetUniqueID(), MakeFourCharCode("Cvl1"));
+  EXPECT_EQ(plug.GetMfrID(), MakeFourCharCode("Dusk"));
   EXPECT_EQ(plug.GetEffectVersion(false), 0x00030100);
   EXPECT_EQ(plug.GetLatency(), 0);
   EXPECT_TRUE(plug.LegalIO(1, 1));

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "IGraphics.h"
-#include "FourCharCode.h"
+#include "MakeFourCharCode.h"
 #include "IPluginStandalone.h"
 
 #include <string>
@@ -36,7 +36,7 @@ class TestPlugin : public IPluginStandalone {
 public:
   explicit TestPlugin(int nParams = 3, const char* channelIO = "1-1 2-2", int nPresets = 1)
       : IPluginStandalone(IPluginInstanceInfo{}, nParams, channelIO, nPresets, "Test", "",
-                          "Maker", 0x00030100, FourCharCode("Tst1"), FourCharCode("Mkr1"), 0, false, false, false, 0) {}
+                          "Maker", 0x00030100, MakeFourCharCode("Tst1"), MakeFourCharCode("Mkr1"), 0, false, false, false, 0) {}
 
   void OnParamChange(int idx) override {
     Core_MutexLock lock(GetMutex());
