@@ -18,9 +18,12 @@ constexpr int kOversamplerResetSize = 1024;
 // The smoother pole: a 1 Hz one-pole low-pass at any sample rate.
 constexpr double kMinusTwoPi = -6.283185307179586;
 
-Lanes2 ShapeLanes(Lanes2 x) { return MakeLanes(PreampShape(x[0]), PreampShape(x[1])); }
+Lanes2 ShapeLanes(Lanes2 x) { return PreampShapeLanes(x); }
 // The oversampled preamp: the shaper on the saturated lanes, the dry lanes as they are.
-Lanes4 ShapeSaturatedLanes(Lanes4 x) { return Lanes4{PreampShape(x[0]), PreampShape(x[1]), x[2], x[3]}; }
+Lanes4 ShapeSaturatedLanes(Lanes4 x) {
+  const Lanes2 shaped = PreampShapeLanes(MakeLanes(x[0], x[1]));
+  return Lanes4{shaped[0], shaped[1], x[2], x[3]};
+}
 
 // Two successive steps of one smoother, the first in lane 0.
 Lanes2 TwoSteps(ParamSmoother& s, double target) {

@@ -1,7 +1,9 @@
 #include "PreampShape.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -66,3 +68,22 @@ TEST(PreampShape, NanGivesZeroMagnitudeWithItsSign) {
 }
 
 } // namespace
+
+TEST(PreampShape, TwoLaneFormEqualsTheScalarInEachLane) {
+  const double limit = 199.0 / 142.14300537109375;
+  std::vector<double> inputs = {0.0,    -0.0,   limit, std::nextafter(limit, 0.0), -limit,
+                                2.0,    -1e9,   1e300, std::numeric_limits<double>::infinity(),
+                                -std::numeric_limits<double>::infinity(),
+                                std::nan(""), -std::nan(""), 1e-310, 1.0 / 142.14300537109375};
+  unsigned long long s = 3;
+  for (int i = 0; i < 200000; ++i) {
+    s = s * 6364136223846793005ull + 1442695040888963407ull;
+    inputs.push_back((static_cast<double>(s >> 11) / 9007199254740992.0 - 0.5) * 4.0);
+  }
+  for (size_t i = 0; i + 1 < inputs.size(); i += 2) {
+    const Lanes2 y = PreampShapeLanes(MakeLanes(inputs[i], inputs[i + 1]));
+    const double a = PreampShape(inputs[i]), b = PreampShape(inputs[i + 1]);
+    ASSERT_EQ(std::memcmp(&y[0], &a, sizeof(a)), 0) << inputs[i];
+    ASSERT_EQ(std::memcmp(&y[1], &b, sizeof(b)), 0) << inputs[i + 1];
+  }
+}
