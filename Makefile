@@ -3,8 +3,9 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE ?= cmake
 RELEASE_DIR := build/release
 TEST_DIR := build/test
+TEST_RELEASE_DIR := build/test-release
 
-.PHONY: all deps demo test bench release test-build clean
+.PHONY: all deps demo test bench release test-build test-release-build clean
 
 all: release
 
@@ -23,8 +24,17 @@ test-build:
 	  -DCORVEL_BUILD_BENCH=OFF
 	$(CMAKE) --build $(TEST_DIR) -j $(JOBS)
 
-test: deps test-build
+# The optimised build runs the same tests: code the sanitizers' build never
+# reaches (wide-vector paths, layouts that differ with optimisation) is tested
+# too.
+test-release-build:
+	$(CMAKE) -S . -B $(TEST_RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DCORVEL_WERROR=ON \
+	  -DCORVEL_BUILD_BENCH=OFF
+	$(CMAKE) --build $(TEST_RELEASE_DIR) -j $(JOBS)
+
+test: deps test-build test-release-build
 	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
+	cd $(TEST_RELEASE_DIR) && ctest --output-on-failure -j $(JOBS)
 
 bench: deps release
 	$(CMAKE) --build $(RELEASE_DIR) --target run-benchmarks

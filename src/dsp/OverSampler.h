@@ -138,7 +138,12 @@ private:
   // 16, then down the same, 60 in all. Keeping the buffer in the same small object as the filter
   // state (under 4 KiB together) means no buffer address can share its low twelve bits with a
   // state address, which would make the processor stall on false store-to-load conflicts.
-  struct Channel {
+  //
+  // Aligned to a cache line: code built for wide vectors loads a four-lane sample with
+  // instructions that need it aligned to its full size, even where the baseline build gives the
+  // type only 16-byte alignment. Every member is made of whole samples, so each sample in the
+  // object is then aligned too.
+  struct alignas(64) Channel {
     static constexpr std::array<std::size_t, LEVELS> UP_OFFSET = {0, 2, 6, 14};
     static constexpr std::array<std::size_t, LEVELS> DOWN_OFFSET = {30, 32, 36, 44};
 

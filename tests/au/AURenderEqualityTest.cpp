@@ -68,7 +68,12 @@ Audio Read(const fs::path& path) {
 
 int RunQuietly(const std::string& command) { return std::system((command + " > /dev/null 2>&1").c_str()); }
 
-std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+std::string Quoted(const fs::path& path) {
+  std::string quoted = "'";
+  quoted += path.string();
+  quoted += "'";
+  return quoted;
+}
 
 struct Case {
   const char* name;
