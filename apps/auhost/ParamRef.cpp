@@ -8,31 +8,12 @@
 
 namespace {
 
-std::string Folded(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    if (c != ' ' && c != '-' && c != '_') {
-      out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-  }
-  return out;
-}
-
 bool FindParam(std::string_view ref, int& index) {
-  unsigned long n = 0;
-  const auto [end, ec] = std::from_chars(ref.data(), ref.data() + ref.size(), n);
-  if (!ref.empty() && ec == std::errc() && end == ref.data() + ref.size()) {
-    index = static_cast<int>(n);
-    return n < static_cast<unsigned long>(kNumCorvelParams);
+  const std::optional<int> found = FindCorvelParam(ref);
+  if (found) {
+    index = *found;
   }
-  const std::string folded = Folded(ref);
-  for (int i = 0; i < kNumCorvelParams && !folded.empty(); ++i) {
-    if (Folded(CorvelParamDisplayName(i)) == folded) {
-      index = i;
-      return true;
-    }
-  }
-  return false;
+  return found.has_value();
 }
 
 // 'text'. Built by appending: GCC 12 warns falsely about chained string

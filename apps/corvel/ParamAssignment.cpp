@@ -10,17 +10,6 @@
 
 namespace {
 
-// Lower case without spaces, '-' and '_', so shell-friendly spellings match.
-std::string Folded(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    if (c != ' ' && c != '-' && c != '_') {
-      out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-  }
-  return out;
-}
-
 bool ParseWhole(std::string_view text, std::uint64_t& out) {
   if (text.empty()) {
     return false;
@@ -42,25 +31,7 @@ bool ParseNumber(std::string_view text, double& out) {
 
 } // namespace
 
-std::optional<int> FindParam(std::string_view ref) {
-  std::uint64_t index = 0;
-  if (ParseWhole(ref, index)) {
-    if (index < kNumCorvelParams) {
-      return static_cast<int>(index);
-    }
-    return std::nullopt;
-  }
-  const std::string folded = Folded(ref);
-  if (folded.empty()) {
-    return std::nullopt;
-  }
-  for (int i = 0; i < kNumCorvelParams; ++i) {
-    if (Folded(CorvelParamDisplayName(i)) == folded) {
-      return i;
-    }
-  }
-  return std::nullopt;
-}
+std::optional<int> FindParam(std::string_view ref) { return FindCorvelParam(ref); }
 
 std::string Quoted(std::string_view text) {
   std::string out;

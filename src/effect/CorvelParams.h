@@ -4,6 +4,12 @@
 #pragma once
 
 #include <array>
+#include <cctype>
+#include <charconv>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
 
 enum ECorvelParam {
   kLowGainL = 0,
@@ -51,10 +57,40 @@ inline constexpr std::array<CorvelParamInfo, kNumCorvelParams> CORVEL_PARAMS = {
 
 // The name tools show for a parameter where an empty name would not do.
 inline const char* CorvelParamDisplayName(int idx) {
-  return idx == kOversampling ? "Oversampling" : CORVEL_PARAMS.at(static_cast<size_t>(idx)).name;
+  return idx == kOversampling ? "Oversampling" : CORVEL_PARAMS.at(static_cast<std::size_t>(idx)).name;
 }
 
 // The order in which the constructor initialises the parameters.
 inline constexpr std::array<int, 12> CORVEL_INIT_ORDER = {
     kLowGainL, kLowGainR, kHighGainL, kHighGainR, kHighFreq, kLowFreq,
     kHighpass, kLowpass,  kBypass,    kMidSide,   kOutL,     kOutR};
+
+// A parameter named the way a user types it: by index ("7") or by name, with
+// case, spaces, '-' and '_' ignored ("low gain left", "Mid-Side";
+// "Oversampling" names index 11). Nothing for anything else.
+inline std::optional<int> FindCorvelParam(std::string_view ref) {
+  auto folded = [](std::string_view text) {
+    std::string out;
+    for (char c : text) {
+      if (c != ' ' && c != '-' && c != '_') {
+        out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      }
+    }
+    return out;
+  };
+  unsigned long index = 0;
+  const auto [end, ec] = std::from_chars(ref.data(), ref.data() + ref.size(), index);
+  if (!ref.empty() && ec == std::errc() && end == ref.data() + ref.size()) {
+    if (index < static_cast<unsigned long>(kNumCorvelParams)) {
+      return static_cast<int>(index);
+    }
+    return std::nullopt;
+  }
+  const std::string wanted = folded(ref);
+  for (int i = 0; i < kNumCorvelParams && !wanted.empty(); ++i) {
+    if (folded(CorvelParamDisplayName(i)) == wanted) {
+      return i;
+    }
+  }
+  return std::nullopt;
+}
