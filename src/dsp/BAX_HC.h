@@ -7,6 +7,7 @@
 // There is no reset: the state runs on from construction.
 #pragma once
 
+#include "CoefficientInputs.h"
 #include "IIRCoefficients.h"
 #include "Lanes.h"
 
@@ -22,13 +23,9 @@ public:
   // coefficients are a pure function of w, p and q, so when all three equal the previous call's
   // bit for bit the stored ones are exact and are kept.
   void Calc(T w, T p, T q) {
-    if (mHaveCoefficients && SameBits(w, mW) && SameBits(p, mP) && SameBits(q, mQ)) {
+    if (!mInputs.Changed(w, p, q)) {
       return;
     }
-    mHaveCoefficients = true;
-    mW = w;
-    mP = p;
-    mQ = q;
     const T w2 = w * w;
     const T D1 = 5.4893801785915e-09 + 5.51876453936525e-07 * p + 3.51890235626487e-07 * q;
     const T D2 =
@@ -55,10 +52,7 @@ public:
   }
 
 private:
-  bool mHaveCoefficients = false;
-  T mW{}; // the inputs of the last coefficient computation
-  T mP{};
-  T mQ{};
+  CoefficientInputs<T> mInputs;
   T mX{}; // latest input and output
   T mY{};
   T mX1{}; // past inputs and outputs, newest first

@@ -11,6 +11,7 @@
 // gain at half the running rate at N3 / D3), not a missing C / 3.
 #pragma once
 
+#include "CoefficientInputs.h"
 #include "IIRCoefficients.h"
 #include "Lanes.h"
 
@@ -22,13 +23,9 @@ public:
   // coefficients are a pure function of w, p and q, so when all three equal the previous call's
   // bit for bit the stored ones are exact and are kept.
   void Calc(T w, T p, T q) {
-    if (mHaveCoefficients && SameBits(w, mW) && SameBits(p, mP) && SameBits(q, mQ)) {
+    if (!mInputs.Changed(w, p, q)) {
       return;
     }
-    mHaveCoefficients = true;
-    mW = w;
-    mP = p;
-    mQ = q;
     const T w2 = w * w;
     const T w3 = w2 * w;
     const T N2 =
@@ -69,10 +66,7 @@ public:
   }
 
 private:
-  bool mHaveCoefficients = false;
-  T mW{}; // the inputs of the last coefficient computation
-  T mP{};
-  T mQ{};
+  CoefficientInputs<T> mInputs;
   T mX{}; // latest input and output
   T mY{};
   T mX1{}; // past inputs and outputs, newest first
