@@ -238,6 +238,16 @@ inline void Corvel::RunChain(double** inputs, double** outputs, int nFrames, con
 
 #if defined(__x86_64__) && !defined(__AVX2__)
 #define CORVEL_AVX2_PATH 1
+
+namespace {
+// Asked once when the library loads, not on the audio thread's first render
+// (a function-local static would take a guard there).
+const bool sHasAvx2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+} // namespace
+
 __attribute__((target("avx2"), flatten)) void Corvel::RunChainAvx2(double** inputs,
                                                                   double** outputs, int nFrames,
                                                                   const Modes& modes, double fs) {
@@ -265,7 +275,6 @@ void Corvel::ProcessDoubleReplacing(double** inputs, double** outputs, int nFram
   // factors already set.
   UpdateOversamplingFactor(modes.oversampling);
 #ifdef CORVEL_AVX2_PATH
-  static const bool sHasAvx2 = __builtin_cpu_supports("avx2");
   if (sHasAvx2 && !sBaselineVectorsOnly) {
     RunChainAvx2(inputs, outputs, nFrames, modes, fs);
     return;
