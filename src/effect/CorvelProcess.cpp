@@ -18,7 +18,6 @@ constexpr int kOversamplerResetSize = 1024;
 // The smoother pole: a 1 Hz one-pole low-pass at any sample rate.
 constexpr double kMinusTwoPi = -6.283185307179586;
 
-Lanes2 ShapeLanes(Lanes2 x) { return PreampShapeLanes(x); }
 // The oversampled preamp: the shaper on the saturated lanes, the dry lanes as they are.
 Lanes4 ShapeSaturatedLanes(Lanes4 x) {
   const Lanes2 shaped = PreampShapeLanes(MakeLanes(x[0], x[1]));
@@ -110,7 +109,7 @@ inline Lanes2 Corvel::PreampStage(Lanes2 in, const Modes& modes) {
         mPreampOver.Process(Lanes4{padded[0], padded[1], in[0], in[1]}, ShapeSaturatedLanes);
     mPre = MakeLanes(terms[0] + terms[2], terms[1] + terms[3]);
   } else if (modes.oversampling == 0) {
-    mPre = ShapeLanes(kInputPad * in) + in;
+    mPre = PreampShapeLanes(kInputPad * in) + in;
   }
   return mPre;
 }
