@@ -7,11 +7,14 @@
 //   os16     rest, preamp oversampled 16 times
 //   silence  rest, zeros in, after 10 s of signal and 60 s of zeros (decaying
 //            filter states must not slow it down)
+// BM_CorvelChainBuild runs "rest" and "moving" once per build of the chain the
+// processor supports, narrowest first, to show what each instruction set buys.
 #include "Corvel.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -108,8 +111,24 @@ void BM_Corvel(benchmark::State& state) {
   state.counters["realtime_x"] = benchmark::Counter(frames / kRate, benchmark::Counter::kIsRate);
 }
 
+void BM_CorvelChainBuild(benchmark::State& state) {
+  const auto build = static_cast<Corvel::ChainBuild>(state.range(1));
+  if (build > Corvel::WidestSupportedChainBuild()) {
+    state.SkipWithError("this processor lacks the instruction set of this build");
+    return;
+  }
+  Corvel::LimitChainBuild(build);
+  BM_Corvel(state);
+  Corvel::LimitChainBuild(Corvel::ChainBuild::kAvx512);
+  constexpr const char* kBuildNames[] = {"baseline", "avx2", "avx512"};
+  state.SetLabel(std::string(kScenarioNames[state.range(0)]) + " " + kBuildNames[state.range(1)]);
+}
+
 } // namespace
 
+BENCHMARK(BM_CorvelChainBuild)
+    ->ArgsProduct({{kAtRest, kKnobsMoving}, {0, 1, 2}})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Corvel)->DenseRange(kAtRest, kSilenceAfterSignal)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -36,10 +36,14 @@ public:
   void OnParamChange(int paramIdx) override;
   void ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames) override;
 
-  // Makes every instance use the baseline build of the chain even where the
-  // processor has 256-bit vectors, so tests can check that both builds give
-  // the same bits. Set it before rendering starts.
-  static void UseBaselineVectorsOnly(bool baselineOnly) { sBaselineVectorsOnly = baselineOnly; }
+  // The builds of the chain, each for a wider instruction set than the one
+  // before. All perform the same operations in the same order and give the
+  // same bits; the widest the processor supports is used.
+  enum class ChainBuild { kBaseline, kAvx2, kAvx512 };
+  static ChainBuild WidestSupportedChainBuild();
+  // Caps the build every instance uses, so tests can check that each build
+  // the processor runs gives the same bits. Set it before rendering starts.
+  static void LimitChainBuild(ChainBuild widest) { sWidestAllowed = widest; }
 
   // The mapped values processing glides toward (for tests and tools).
   struct Targets {
@@ -50,7 +54,7 @@ public:
   Targets GetTargets() const;
 
 private:
-  static inline bool sBaselineVectorsOnly = false;
+  static inline ChainBuild sWidestAllowed = ChainBuild::kAvx512;
 
   void InitParams();
   // The editor is created and attached here, between the parameters and the
@@ -77,6 +81,7 @@ private:
   // SETTLED they skip the smoothing and coefficient work that IsSettled found
   // would change nothing.
   Lanes2 PreampStage(Lanes2 in, const Modes& modes);
+  struct Filters;
   template <bool SETTLED> Lanes2 LowCutStage(Lanes2 pre, double fs);
   template <bool SETTLED> Lanes2 HighCutStage(Lanes2 lowCut, double fs);
   template <bool SETTLED> Lanes2 HighShelfStage(Lanes2 highCut, const Modes& modes, double fs);
@@ -85,6 +90,8 @@ private:
 
   void RunChain(double** inputs, double** outputs, int nFrames, const Modes& modes, double fs);
   void RunChainAvx2(double** inputs, double** outputs, int nFrames, const Modes& modes, double fs);
+  void RunChainAvx512(double** inputs, double** outputs, int nFrames, const Modes& modes,
+                      double fs);
   void RunChainBaseline(double** inputs, double** outputs, int nFrames, const Modes& modes,
                         double fs);
 

@@ -213,10 +213,9 @@ void Corvel::ProcessFramesPipelined(const double* inL, const double* inR, double
   }
 }
 
-// The chain's frames, compiled twice: for the processor's 256-bit vector
-// instructions where it has them, and for the baseline. Both builds perform
-// the same operations in the same order; four-lane values simply take one
-// instruction instead of two.
+// The chain's frames, compiled once per ChainBuild and chosen by what the
+// processor supports. The builds perform the same operations in the same
+// order; four-lane values simply take one instruction instead of two.
 inline void Corvel::RunChain(double** inputs, double** outputs, int nFrames, const Modes& modes,
                              double fs) {
   // Frames run the full smoothing and coefficient work until everything has
@@ -235,15 +234,19 @@ inline void Corvel::RunChain(double** inputs, double** outputs, int nFrames, con
   }
 }
 
-#if defined(__x86_64__) && !defined(__AVX2__)
-#define CORVEL_AVX2_PATH 1
+#if defined(__x86_64__)
+#define CORVEL_WIDE_VECTOR_BUILDS 1
 
 namespace {
 // Asked once when the library loads, not on the audio thread's first render
 // (a function-local static would take a guard there).
-const bool sHasAvx2 = [] {
+const Corvel::ChainBuild sWidestSupported = [] {
   __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") != 0;
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl")) {
+    return Corvel::ChainBuild::kAvx512;
+  }
+  return __builtin_cpu_supports("avx2") ? Corvel::ChainBuild::kAvx2
+                                        : Corvel::ChainBuild::kBaseline;
 }();
 } // namespace
 
@@ -252,6 +255,18 @@ __attribute__((target("avx2"), flatten)) void Corvel::RunChainAvx2(double** inpu
                                                                   const Modes& modes, double fs) {
   RunChain(inputs, outputs, nFrames, modes, fs);
 }
+
+// The same vector widths as the AVX2 build; what it gains is the register file
+// of 32 vector registers, so fewer working values are spilled to memory.
+__attribute__((target("avx512f,avx512vl"), flatten)) void
+Corvel::RunChainAvx512(double** inputs, double** outputs, int nFrames, const Modes& modes,
+                       double fs) {
+  RunChain(inputs, outputs, nFrames, modes, fs);
+}
+
+Corvel::ChainBuild Corvel::WidestSupportedChainBuild() { return sWidestSupported; }
+#else
+Corvel::ChainBuild Corvel::WidestSupportedChainBuild() { return ChainBuild::kBaseline; }
 #endif
 
 __attribute__((flatten)) void Corvel::RunChainBaseline(double** inputs, double** outputs,
@@ -273,10 +288,16 @@ void Corvel::ProcessDoubleReplacing(double** inputs, double** outputs, int nFram
   // The switch acts on the first frame; on the others it would find the
   // factors already set.
   UpdateOversamplingFactor(modes.oversampling);
-#ifdef CORVEL_AVX2_PATH
-  if (sHasAvx2 && !sBaselineVectorsOnly) {
+#ifdef CORVEL_WIDE_VECTOR_BUILDS
+  switch (std::min(sWidestSupported, sWidestAllowed)) {
+  case ChainBuild::kAvx512:
+    RunChainAvx512(inputs, outputs, nFrames, modes, fs);
+    return;
+  case ChainBuild::kAvx2:
     RunChainAvx2(inputs, outputs, nFrames, modes, fs);
     return;
+  case ChainBuild::kBaseline:
+    break;
   }
 #endif
   RunChainBaseline(inputs, outputs, nFrames, modes, fs);

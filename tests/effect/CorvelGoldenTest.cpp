@@ -76,12 +76,18 @@ class CorvelGolden : public ::testing::TestWithParam<Scenario> {};
 
 TEST_P(CorvelGolden, OutputBitsAreUnchanged) {
   const Scenario& sc = GetParam();
-  EXPECT_EQ(Digest(RenderScenario(sc)), sc.digest) << sc.name;
-  // The baseline build of the chain, which processors without 256-bit
-  // vectors run, gives the same bits.
-  Corvel::UseBaselineVectorsOnly(true);
-  EXPECT_EQ(Digest(RenderScenario(sc)), sc.digest) << sc.name << ", baseline vectors";
-  Corvel::UseBaselineVectorsOnly(false);
+  // Every build of the chain this processor can run (other processors run
+  // the narrower ones) gives the same bits.
+  using Build = Corvel::ChainBuild;
+  for (Build build : {Build::kBaseline, Build::kAvx2, Build::kAvx512}) {
+    if (build > Corvel::WidestSupportedChainBuild()) {
+      break;
+    }
+    Corvel::LimitChainBuild(build);
+    EXPECT_EQ(Digest(RenderScenario(sc)), sc.digest)
+        << sc.name << ", chain build " << static_cast<int>(build);
+  }
+  Corvel::LimitChainBuild(Build::kAvx512);
 }
 
 INSTANTIATE_TEST_SUITE_P(
