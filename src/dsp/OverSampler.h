@@ -52,6 +52,12 @@ struct IsStdFunction<std::function<R(A...)>> : std::true_type {};
 template <typename F, typename T>
 concept SampleFunction =
     std::is_invocable_r_v<T, F&, T> && !IsStdFunction<std::remove_cvref_t<F>>::value;
+
+// A sample function that also replaces two successive sub-samples at once, f(a, b), with what
+// f(a) and then f(b) would give. Oversampled runs use that form: a pure function can then work
+// on both sub-samples in one go.
+template <typename F, typename T>
+concept PairwiseSampleFunction = SampleFunction<F, T> && std::is_invocable_v<F&, T&, T&>;
 } // namespace oversampler_detail
 
 template <typename T> class OverSampler {
@@ -98,7 +104,8 @@ public:
   }
 
   // One sample through the cascade with f applied to every sub-sample. f is any callable taking
-  // and returning a sample; it is called in place (no copy, no allocation), ratio times per call.
+  // and returning a sample; it is called in place (no copy, no allocation), ratio times per call,
+  // or ratio / 2 times in its two-sub-sample form where it has one (PairwiseSampleFunction).
   template <oversampler_detail::SampleFunction<T> F> T Process(T x, F&& f) {
     if constexpr (std::is_pointer_v<std::remove_cvref_t<F>>) {
       if (f == nullptr) {
@@ -212,8 +219,16 @@ private:
 
     T* const top = ch.Up(DEPTH - 1);
     T* const shaped = ch.Down(DEPTH - 1);
-    for (std::size_t k = 0; k < (std::size_t{1} << DEPTH); ++k) {
-      shaped[k] = static_cast<T>(std::invoke(f, top[k]));
+    if constexpr (oversampler_detail::PairwiseSampleFunction<F, T>) {
+      for (std::size_t k = 0; k < (std::size_t{1} << DEPTH); k += 2) {
+        shaped[k] = top[k];
+        shaped[k + 1] = top[k + 1];
+        f(shaped[k], shaped[k + 1]);
+      }
+    } else {
+      for (std::size_t k = 0; k < (std::size_t{1} << DEPTH); ++k) {
+        shaped[k] = static_cast<T>(std::invoke(f, top[k]));
+      }
     }
 
     if constexpr (DEPTH >= 4) {

@@ -49,31 +49,60 @@ inline constexpr std::array<PreampSegment, PREAMP_TABLE_SIZE - 1> PREAMP_SEGMENT
   return segments;
 }();
 
-// PreampShape on two lanes at once, without branches: the same operations in the same order in
-// each lane, so each lane equals PreampShape of it bit for bit.
-inline Lanes2 PreampShapeLanes(Lanes2 x) {
+namespace preamp_detail {
+// Both end points of the segment each lane of tIn falls in, as {starts, ends}.
+inline void LoadSegments(const int* i, Lanes2& starts, Lanes2& ends) {
+  Lanes2 seg0, seg1;
+  std::memcpy(&seg0, &PREAMP_SEGMENTS[static_cast<std::size_t>(i[0])], sizeof(seg0));
+  std::memcpy(&seg1, &PREAMP_SEGMENTS[static_cast<std::size_t>(i[1])], sizeof(seg1));
+  starts = __builtin_shufflevector(seg0, seg1, 0, 2);
+  ends = __builtin_shufflevector(seg0, seg1, 1, 3);
+}
+
+// The bit pattern and segment index vectors that go with a lane count.
+template <class V> struct ShapeVectors;
+template <> struct ShapeVectors<Lanes2> {
   using Bits = long long __attribute__((vector_size(16)));
   using Indices = int __attribute__((vector_size(8)));
+};
+template <> struct ShapeVectors<Lanes4> {
+  using Bits = long long __attribute__((vector_size(32)));
+  using Indices = int __attribute__((vector_size(16)));
+};
+
+inline void LoadSegments(const int* i, Lanes4& starts, Lanes4& ends) {
+  Lanes2 starts01, ends01, starts23, ends23;
+  LoadSegments(i, starts01, ends01);
+  LoadSegments(i + 2, starts23, ends23);
+  starts = __builtin_shufflevector(starts01, starts23, 0, 1, 2, 3);
+  ends = __builtin_shufflevector(ends01, ends23, 0, 1, 2, 3);
+}
+} // namespace preamp_detail
+
+// PreampShape on two or four lanes at once (V is Lanes2 or Lanes4), without branches: the same
+// operations in the same order in each lane, so each lane equals PreampShape of it bit for bit.
+template <class V> inline V PreampShapeLanes(V x) {
+  constexpr int kLanes = LaneCount<V>();
+  using Bits = typename preamp_detail::ShapeVectors<V>::Bits;
+  using Indices = typename preamp_detail::ShapeVectors<V>::Indices;
   constexpr long long kMagnitude = 0x7FFFFFFFFFFFFFFFll;
   constexpr long long kSign = static_cast<long long>(0x8000000000000000ull);
   constexpr double kLastSegmentEnd = static_cast<double>(PREAMP_TABLE_SIZE - 1);
 
-  const Lanes2 t = reinterpret_cast<Lanes2>(reinterpret_cast<Bits>(x) & kMagnitude) *
-                   PREAMP_SHAPE_SCALE;
+  const V t = reinterpret_cast<V>(reinterpret_cast<Bits>(x) & kMagnitude) * PREAMP_SHAPE_SCALE;
   // Lanes beyond the table (or NaN) read segment 0 and are replaced below.
   const Bits inTable = t < kLastSegmentEnd;
-  const Lanes2 tIn = reinterpret_cast<Lanes2>(reinterpret_cast<Bits>(t) & inTable);
+  const V tIn = reinterpret_cast<V>(reinterpret_cast<Bits>(t) & inTable);
   // Truncation toward zero, as the scalar conversion does; tIn is in [0, 199).
   const Indices i = __builtin_convertvector(tIn, Indices);
-  const Lanes2 f = tIn - __builtin_convertvector(i, Lanes2);
-  Lanes2 seg0, seg1;
-  std::memcpy(&seg0, &PREAMP_SEGMENTS[static_cast<std::size_t>(i[0])], sizeof(seg0));
-  std::memcpy(&seg1, &PREAMP_SEGMENTS[static_cast<std::size_t>(i[1])], sizeof(seg1));
-  const Lanes2 e0 = __builtin_shufflevector(seg0, seg1, 0, 2);
-  const Lanes2 e1 = __builtin_shufflevector(seg0, seg1, 1, 3);
-  Lanes2 m = e0 * (1.0 - f) + e1 * f;
-  m = t >= kLastSegmentEnd ? Splat<Lanes2>(PREAMP_SHAPE_LIMIT) : m;
-  m = t != t ? Splat<Lanes2>(0.0) : m;
-  return reinterpret_cast<Lanes2>((reinterpret_cast<Bits>(m) & kMagnitude) |
-                                  (reinterpret_cast<Bits>(x) & kSign));
+  const V f = tIn - __builtin_convertvector(i, V);
+  int indices[kLanes];
+  std::memcpy(indices, &i, sizeof(indices));
+  V e0, e1;
+  preamp_detail::LoadSegments(indices, e0, e1);
+  V m = e0 * (1.0 - f) + e1 * f;
+  m = t >= kLastSegmentEnd ? Splat<V>(PREAMP_SHAPE_LIMIT) : m;
+  m = t != t ? Splat<V>(0.0) : m;
+  return reinterpret_cast<V>((reinterpret_cast<Bits>(m) & kMagnitude) |
+                             (reinterpret_cast<Bits>(x) & kSign));
 }

@@ -18,11 +18,19 @@ constexpr int kOversamplerResetSize = 1024;
 // The smoother pole: a 1 Hz one-pole low-pass at any sample rate.
 constexpr double kMinusTwoPi = -6.283185307179586;
 
-// The oversampled preamp: the shaper on the saturated lanes, the dry lanes as they are.
-Lanes4 ShapeSaturatedLanes(Lanes4 x) {
-  const Lanes2 shaped = PreampShapeLanes(MakeLanes(x[0], x[1]));
-  return Lanes4{shaped[0], shaped[1], x[2], x[3]};
-}
+// The oversampled preamp: the shaper on the saturated lanes (0 and 1), the dry
+// lanes as they are. Two sub-samples' saturated lanes make one four-lane shape.
+struct ShapeSaturatedLanes {
+  Lanes4 operator()(Lanes4 x) const {
+    const Lanes2 shaped = PreampShapeLanes(MakeLanes(x[0], x[1]));
+    return Lanes4{shaped[0], shaped[1], x[2], x[3]};
+  }
+  void operator()(Lanes4& a, Lanes4& b) const {
+    const Lanes4 shaped = PreampShapeLanes(__builtin_shufflevector(a, b, 0, 1, 4, 5));
+    a = __builtin_shufflevector(shaped, a, 0, 1, 6, 7);
+    b = __builtin_shufflevector(shaped, b, 2, 3, 6, 7);
+  }
+};
 
 // Two successive steps of one smoother, the first in lane 0.
 Lanes2 TwoSteps(ParamSmoother& s, double target) {
@@ -106,7 +114,7 @@ inline Lanes2 Corvel::PreampStage(Lanes2 in, const Modes& modes) {
   if (modes.oversampling == 1) {
     const Lanes2 padded = kInputPad * in;
     const Lanes4 terms =
-        mPreampOver.Process(Lanes4{padded[0], padded[1], in[0], in[1]}, ShapeSaturatedLanes);
+        mPreampOver.Process(Lanes4{padded[0], padded[1], in[0], in[1]}, ShapeSaturatedLanes{});
     mPre = MakeLanes(terms[0] + terms[2], terms[1] + terms[3]);
   } else if (modes.oversampling == 0) {
     mPre = PreampShapeLanes(kInputPad * in) + in;

@@ -69,7 +69,7 @@ TEST(PreampShape, NanGivesZeroMagnitudeWithItsSign) {
 
 } // namespace
 
-TEST(PreampShape, TwoLaneFormEqualsTheScalarInEachLane) {
+TEST(PreampShape, TwoAndFourLaneFormsEqualTheScalarInEachLane) {
   const double limit = 199.0 / 142.14300537109375;
   std::vector<double> inputs = {0.0,    -0.0,   limit, std::nextafter(limit, 0.0), -limit,
                                 2.0,    -1e9,   1e300, std::numeric_limits<double>::infinity(),
@@ -80,10 +80,19 @@ TEST(PreampShape, TwoLaneFormEqualsTheScalarInEachLane) {
     s = s * 6364136223846793005ull + 1442695040888963407ull;
     inputs.push_back((static_cast<double>(s >> 11) / 9007199254740992.0 - 0.5) * 4.0);
   }
+  auto expectLanesEqualScalar = [&](auto x, size_t first) {
+    const auto y = PreampShapeLanes(x);
+    for (int lane = 0; lane < LaneCount<decltype(x)>(); ++lane) {
+      const double expected = PreampShape(inputs[first + lane]);
+      const double got = y[lane];
+      ASSERT_EQ(std::memcmp(&got, &expected, sizeof(got)), 0) << inputs[first + lane];
+    }
+  };
   for (size_t i = 0; i + 1 < inputs.size(); i += 2) {
-    const Lanes2 y = PreampShapeLanes(MakeLanes(inputs[i], inputs[i + 1]));
-    const double a = PreampShape(inputs[i]), b = PreampShape(inputs[i + 1]);
-    ASSERT_EQ(std::memcmp(&y[0], &a, sizeof(a)), 0) << inputs[i];
-    ASSERT_EQ(std::memcmp(&y[1], &b, sizeof(b)), 0) << inputs[i + 1];
+    expectLanesEqualScalar(MakeLanes(inputs[i], inputs[i + 1]), i);
+  }
+  // Shifted by one, so every special input also meets a different neighbour.
+  for (size_t i = 1; i + 3 < inputs.size(); i += 4) {
+    expectLanesEqualScalar(Lanes4{inputs[i], inputs[i + 1], inputs[i + 2], inputs[i + 3]}, i);
   }
 }
