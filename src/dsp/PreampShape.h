@@ -50,30 +50,34 @@ inline constexpr std::array<PreampSegment, PREAMP_TABLE_SIZE - 1> PREAMP_SEGMENT
 }();
 
 namespace preamp_detail {
-// Both end points of the segment each lane of tIn falls in, as {starts, ends}.
-inline void LoadSegments(const int* i, Lanes2& starts, Lanes2& ends) {
-  Lanes2 seg0, seg1;
-  std::memcpy(&seg0, &PREAMP_SEGMENTS[static_cast<std::size_t>(i[0])], sizeof(seg0));
-  std::memcpy(&seg1, &PREAMP_SEGMENTS[static_cast<std::size_t>(i[1])], sizeof(seg1));
-  starts = __builtin_shufflevector(seg0, seg1, 0, 2);
-  ends = __builtin_shufflevector(seg0, seg1, 1, 3);
-}
-
-// The bit pattern and segment index vectors that go with a lane count.
+// The bit pattern and segment offset vectors that go with a lane count.
 template <class V> struct ShapeVectors;
 template <> struct ShapeVectors<Lanes2> {
   using Bits = long long __attribute__((vector_size(16)));
   using Indices = int __attribute__((vector_size(8)));
+  using Offsets = unsigned __attribute__((vector_size(8)));
 };
 template <> struct ShapeVectors<Lanes4> {
   using Bits = long long __attribute__((vector_size(32)));
   using Indices = int __attribute__((vector_size(16)));
+  using Offsets = unsigned __attribute__((vector_size(16)));
 };
 
-inline void LoadSegments(const int* i, Lanes4& starts, Lanes4& ends) {
+// Both end points of the segment at each byte offset into PREAMP_SEGMENTS, as {starts, ends}.
+// Unsigned offsets need no sign extension on the way into an address.
+inline void LoadSegments(const unsigned* offsets, Lanes2& starts, Lanes2& ends) {
+  const auto* table = reinterpret_cast<const unsigned char*>(PREAMP_SEGMENTS.data());
+  Lanes2 seg0, seg1;
+  std::memcpy(&seg0, table + offsets[0], sizeof(seg0));
+  std::memcpy(&seg1, table + offsets[1], sizeof(seg1));
+  starts = __builtin_shufflevector(seg0, seg1, 0, 2);
+  ends = __builtin_shufflevector(seg0, seg1, 1, 3);
+}
+
+inline void LoadSegments(const unsigned* offsets, Lanes4& starts, Lanes4& ends) {
   Lanes2 starts01, ends01, starts23, ends23;
-  LoadSegments(i, starts01, ends01);
-  LoadSegments(i + 2, starts23, ends23);
+  LoadSegments(offsets, starts01, ends01);
+  LoadSegments(offsets + 2, starts23, ends23);
   starts = __builtin_shufflevector(starts01, starts23, 0, 1, 2, 3);
   ends = __builtin_shufflevector(ends01, ends23, 0, 1, 2, 3);
 }
@@ -85,6 +89,7 @@ template <class V> inline V PreampShapeLanes(V x) {
   constexpr int kLanes = LaneCount<V>();
   using Bits = typename preamp_detail::ShapeVectors<V>::Bits;
   using Indices = typename preamp_detail::ShapeVectors<V>::Indices;
+  using Offsets = typename preamp_detail::ShapeVectors<V>::Offsets;
   constexpr long long kMagnitude = 0x7FFFFFFFFFFFFFFFll;
   constexpr long long kSign = static_cast<long long>(0x8000000000000000ull);
   constexpr double kLastSegmentEnd = static_cast<double>(PREAMP_TABLE_SIZE - 1);
@@ -96,10 +101,12 @@ template <class V> inline V PreampShapeLanes(V x) {
   // Truncation toward zero, as the scalar conversion does; tIn is in [0, 199).
   const Indices i = __builtin_convertvector(tIn, Indices);
   const V f = tIn - __builtin_convertvector(i, V);
-  int indices[kLanes];
-  std::memcpy(indices, &i, sizeof(indices));
+  // i is in [0, 198], so its offsets are too.
+  const Offsets offsetVector = reinterpret_cast<Offsets>(i) * unsigned{sizeof(PreampSegment)};
+  unsigned offsets[kLanes];
+  std::memcpy(offsets, &offsetVector, sizeof(offsets));
   V e0, e1;
-  preamp_detail::LoadSegments(indices, e0, e1);
+  preamp_detail::LoadSegments(offsets, e0, e1);
   V m = e0 * (1.0 - f) + e1 * f;
   m = t >= kLastSegmentEnd ? Splat<V>(PREAMP_SHAPE_LIMIT) : m;
   m = t != t ? Splat<V>(0.0) : m;
