@@ -2,7 +2,8 @@
 // per frame and as a real-time factor (seconds of audio per second of
 // processing), in the states a session goes through:
 //   rest     knobs untouched for seconds, so every smoother has settled
-//   moving   two knobs jump every 40 blocks, so their smoothing never settles
+//   moving   four knobs alternate between two positions, each at its own pace
+//            (0.5 to 1.3 s), so their smoothing never settles
 //   midside  rest, in mid/side mode
 //   os16     rest, preamp oversampled 16 times
 //   silence  rest, zeros in, after 10 s of signal and 60 s of zeros (decaying
@@ -43,6 +44,24 @@ public:
   void Set(int idx, double v) {
     mPlug.GetParam(idx)->Set(v);
     mPlug.OnParamChange(idx);
+  }
+
+  // Each knob flips between its two steps every `seconds` of audio.
+  void MoveKnobs(int block) {
+    struct Knob {
+      int idx;
+      double low, high, seconds;
+    };
+    constexpr Knob kKnobs[] = {{kLowGainL, 4, 16, 0.5},
+                               {kHighGainR, 3, 17, 0.7},
+                               {kLowFreq, 1, 6, 1.1},
+                               {kHighpass, 2, 5, 1.3}};
+    for (const Knob& k : kKnobs) {
+      const int period = static_cast<int>(k.seconds * kRate) / kBlock;
+      if (block % period == 0) {
+        Set(k.idx, (block / period) % 2 ? k.high : k.low);
+      }
+    }
   }
 
   void Signal() {
@@ -96,9 +115,8 @@ void BM_Corvel(benchmark::State& state) {
 
   int block = 0;
   for (auto _ : state) {
-    if (scenario == kKnobsMoving && (++block % 40) == 0) {
-      session.Set(kLowGainL, (block / 40) % 2 ? 4 : 16);
-      session.Set(kHighpass, (block / 40) % 2 ? 2 : 5);
+    if (scenario == kKnobsMoving) {
+      session.MoveKnobs(block++);
     }
     session.Process();
     benchmark::DoNotOptimize(session.Output());
