@@ -19,11 +19,17 @@ template <int K, typename T> struct StageProcFPU {
 
   static void Process(const std::array<T, K>& c, std::array<T, 2>& x, std::array<T, K>& y, T& s0,
                       T& s1) {
-    // x[j] of the section about to run, per lane.
-    T in0 = x[0];
-    T in1 = x[1];
+    const T in0 = x[0];
+    const T in1 = x[1];
     x[0] = s0;
     x[1] = s1;
+    Step(c, in0, in1, y, s0, s1);
+  }
+
+  // The sections alone: x0 and x1 (the first two sections' previous inputs) are in0 and in1,
+  // and the caller remembers s0 and s1 as the next ones.
+  static void Step(const std::array<T, K>& c, T in0, T in1, std::array<T, K>& y, T& s0, T& s1) {
+    // in0 and in1 hold x[j] of the sections about to run, per lane.
 #pragma GCC unroll 16
     for (int j = 0; j + 1 < K; j += 2) {
       const T old0 = y[j];

@@ -21,18 +21,22 @@ public:
   void process_sample(T& out0, T& out1, T in) {
     T s0 = in;
     T s1 = in;
-    StageProcFPU<K, T>::Process(mCoef, mX, mY, s0, s1);
+    const T previous = mX;
+    mX = in;
+    StageProcFPU<K, T>::Step(mCoef, previous, previous, mY, s0, s1);
     out0 = s0;
     out1 = s1;
   }
 
   void clear_buffers() {
-    mX.fill(T{});
+    mX = T{};
     mY.fill(T{});
   }
 
 private:
   std::array<T, K> mCoef{};
-  std::array<T, 2> mX{}; // the first two sections' inputs (see StageProcFPU)
+  // Both lanes take the same input, so the first two sections' remembered inputs (x0 and x1,
+  // see StageProcFPU) are always equal: one value stands for both.
+  T mX{};
   std::array<T, K> mY{};
 };
