@@ -135,6 +135,16 @@ public:
     return Process(x, [&f](T v) { return f(v); });
   }
 
+  // Process at ratio 2 in two halves, for a caller that runs other work in between:
+  // Lower2x(f(a), f(b)) with {a, b} = Raise2x(x) gives what Process(x, f) gives. Each half steps
+  // only its own half-band stage. Only for an oversampler whose ratio is 2.
+  std::array<T, 2> Raise2x(T x) {
+    std::array<T, 2> sub;
+    mChannels[0].up1.process_sample(sub[0], sub[1], x);
+    return sub;
+  }
+  T Lower2x(const std::array<T, 2>& sub) { return mChannels[0].down1.process_sample(sub[0], sub[1]); }
+
   EFactor Factor() const { return mFactor; }
   int Ratio() const { return mRatio; }
   int Channels() const { return static_cast<int>(mChannels.size()); }

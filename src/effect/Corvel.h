@@ -14,6 +14,8 @@
 // mutex already held by the binding, so targets never change within a block.
 #pragma once
 
+#include <array>
+
 #include "BAX.h"
 #include "BAX_HC.h"
 #include "BAX_LC.h"
@@ -75,15 +77,18 @@ private:
   // all coefficients brought up to date for that rest.
   bool IsSettled(double fs);
 
-  // The chain in five stages, each taking the previous one's result. A stage
+  // The chain in stages, each taking the previous one's result. A stage
   // steps its own smoothers and updates its own coefficients (no smoother
   // feeds two stages), so stages of different frames may interleave. With
   // SETTLED they skip the smoothing and coefficient work that IsSettled found
   // would change nothing.
   Lanes2 PreampStage(Lanes2 in, const Modes& modes);
-  struct Filters;
   template <bool SETTLED> Lanes2 LowCutStage(Lanes2 pre, double fs);
-  template <bool SETTLED> Lanes2 HighCutStage(Lanes2 lowCut, double fs);
+  // The high cut's two sub-samples of one frame, earlier first.
+  using SubSamples = std::array<Lanes2, 2>;
+  template <bool SETTLED> SubSamples HighCutFilterStage(SubSamples raised, double fs);
+  // Preamp, low cut, high cut up / filter / down, high shelf, low shelf.
+  static constexpr int kPipelineStages = 7;
   template <bool SETTLED> Lanes2 HighShelfStage(Lanes2 highCut, const Modes& modes, double fs);
   template <bool SETTLED>
   Lanes2 LowShelfStage(Lanes2 high, Lanes2 in, const Modes& modes, double fs);

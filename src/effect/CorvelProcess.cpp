@@ -133,13 +133,16 @@ template <bool SETTLED> Lanes2 Corvel::LowCutStage(Lanes2 pre, double fs) {
   return mLowCuts.Process(pre);
 }
 
-template <bool SETTLED> Lanes2 Corvel::HighCutStage(Lanes2 lowCut, double fs) {
+// The high cut runs at twice the rate, in three stages of the pipeline: up,
+// the filter on both sub-samples, and down.
+template <bool SETTLED> Corvel::SubSamples Corvel::HighCutFilterStage(SubSamples raised, double fs) {
   if constexpr (!SETTLED) {
     Lanes2 p, q;
     FourSteps(mSmoothLowpass, mLowpass, p, q);
     mHighCuts.Calc(Splat<Lanes2>(fs / kCutFrequencyDivisor), p, q);
   }
-  return mHighCutOver.Process(lowCut, [this](Lanes2 x) { return mHighCuts.Process(x); });
+  const Lanes2 first = mHighCuts.Process(raised[0]);
+  return {first, mHighCuts.Process(raised[1])};
 }
 
 template <bool SETTLED>
@@ -183,9 +186,11 @@ Lanes2 Corvel::LowShelfStage(Lanes2 high, Lanes2 in, const Modes& modes, double 
 
 // A frame's stages form one long chain of dependent divisions, but stage k of
 // frame i and stage k + 1 of frame i - 1 are independent. So frame i enters
-// the preamp while frame i - 4 leaves the low shelf: every stage (and every
+// the preamp while frame i - 6 leaves the low shelf: every stage (and every
 // smoother, which belongs to one stage) sees the same samples in the same
-// order as frame by frame, and the processor can overlap the stages.
+// order as frame by frame, and the processor can overlap the stages. The
+// longest stage bounds how many frames must be in flight at once, so the
+// high cut's half-band filters and its filter pair are stages of their own.
 template <bool SETTLED>
 void Corvel::ProcessFramesPipelined(const double* inL, const double* inR, double* outL,
                                     double* outR, int begin, int end, const Modes& modes,
@@ -195,22 +200,30 @@ void Corvel::ProcessFramesPipelined(const double* inL, const double* inR, double
   auto input = [&](int i) { return MakeLanes(inL[i], inR[i]); };
   auto inBlock = [&](int i) { return i >= begin && i < end; };
   Lanes2 pre{}, lowCut{}, highCut{}, high{};
-  for (int i = begin; i < end + 4; ++i) {
+  SubSamples raised{}, filtered{};
+  constexpr int kLast = kPipelineStages - 1;
+  for (int i = begin; i < end + kLast; ++i) {
     // Each stage takes what the stage before it made one step earlier.
-    if (inBlock(i - 4)) {
+    if (inBlock(i - kLast)) {
       // A frame's inputs are read again (for bypass) just before its outputs
       // are written, so in-place buffers work.
-      const Lanes2 y = LowShelfStage<SETTLED>(high, input(i - 4), modes, fs);
+      const Lanes2 y = LowShelfStage<SETTLED>(high, input(i - kLast), modes, fs);
       if (write) {
-        outL[i - 4] = y[0];
-        outR[i - 4] = y[1];
+        outL[i - kLast] = y[0];
+        outR[i - kLast] = y[1];
       }
     }
-    if (inBlock(i - 3)) {
+    if (inBlock(i - 5)) {
       high = HighShelfStage<SETTLED>(highCut, modes, fs);
     }
+    if (inBlock(i - 4)) {
+      highCut = mHighCutOver.Lower2x(filtered);
+    }
+    if (inBlock(i - 3)) {
+      filtered = HighCutFilterStage<SETTLED>(raised, fs);
+    }
     if (inBlock(i - 2)) {
-      highCut = HighCutStage<SETTLED>(lowCut, fs);
+      raised = mHighCutOver.Raise2x(lowCut);
     }
     if (inBlock(i - 1)) {
       lowCut = LowCutStage<SETTLED>(pre, fs);

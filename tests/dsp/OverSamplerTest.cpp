@@ -42,6 +42,24 @@ TEST(OverSampler, RatioOneReturnsTheFunctionOfTheInputExactly) {
   }
 }
 
+TEST(OverSampler, RaiseAndLowerAtRatioTwoEqualProcess) {
+  OS whole(kOverSampling2x, true, 1);
+  OS halves(kOverSampling2x, true, 1);
+  // A function with state of its own, so the order of its calls counts too.
+  double wholeMemory = 0.0, halvesMemory = 0.0;
+  auto withMemory = [](double& memory) {
+    return [&memory](double v) { return memory = PreampShape(v + 0.5 * memory); };
+  };
+  for (const double x : Noise(500)) {
+    const double expected = whole.Process(x, withMemory(wholeMemory));
+    std::array<double, 2> sub = halves.Raise2x(x);
+    for (double& v : sub) {
+      v = withMemory(halvesMemory)(v);
+    }
+    ASSERT_EQ(halves.Lower2x(sub), expected);
+  }
+}
+
 TEST(OverSampler, ImpulseResponsesFromZeroState) {
   const struct {
     EFactor factor;
