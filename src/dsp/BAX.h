@@ -96,10 +96,33 @@ public:
 
   // One sample through the stage. bass enters inverted: the circuit's L is 1 - bass.
   T Process(T x, T bass, T treble) {
-    mL = POT_POLE * mL + POT_WEIGHT * (1.0 - bass);
-    mH = POT_POLE * mH + POT_WEIGHT * treble;
+    StepPots(bass, treble);
     UpdateCoefficients();
-    return Filter(x);
+    return FilterWith(mCoefficients, x);
+  }
+
+  // Process in two steps, for a caller that works out a sample's coefficients ahead of running
+  // the filter on it: FilterWith(Prepare(bass, treble), x) gives what Process(x, bass, treble)
+  // gives. The coefficients are returned by value, so the next sample's Prepare may run before
+  // this sample's FilterWith.
+  IIRCoefficients<5, T> Prepare(T bass, T treble) {
+    StepPots(bass, treble);
+    UpdateCoefficients();
+    return mCoefficients;
+  }
+
+  // Direct form II with the given coefficients.
+  T FilterWith(const IIRCoefficients<5, T>& coefficients, T x) {
+    const auto& a = coefficients.a;
+    const auto& b = coefficients.b;
+    const T w = x - (a[1] * mW1 + a[2] * mW2 + a[3] * mW3 + a[4] * mW4) / a[0];
+    const T y = (b[0] * w + b[1] * mW1 + b[2] * mW2 + b[3] * mW3 + b[4] * mW4) / a[0];
+
+    mW4 = mW3;
+    mW3 = mW2;
+    mW2 = mW1;
+    mW1 = w;
+    return y;
   }
 
   // True when the pot smoothing has come to rest for these pot positions: a Process step would
@@ -117,7 +140,7 @@ public:
 
   // Process for pots at rest (after Settle said so, with the same T and pot positions): only
   // the filter runs, with the coefficients Process would recompute to the same bits.
-  T ProcessSettled(T x) { return Filter(x); }
+  T ProcessSettled(T x) { return FilterWith(mCoefficients, x); }
 
   // The digital coefficients for the current frequency scale and smoothed pots, exactly as the
   // next Process call would use them if the pots did not move.
@@ -142,6 +165,11 @@ public:
   T SmoothedH() const { return mH; }
 
 private:
+  void StepPots(T bass, T treble) {
+    mL = POT_POLE * mL + POT_WEIGHT * (1.0 - bass);
+    mH = POT_POLE * mH + POT_WEIGHT * treble;
+  }
+
   void UpdateCoefficients() {
     if (!mHaveCoefficients || !SameBits(mL, mCoefficientsL) || !SameBits(mH, mCoefficientsH)) {
       mCoefficients = Coefficients();
@@ -149,20 +177,6 @@ private:
       mCoefficientsH = mH;
       mHaveCoefficients = true;
     }
-  }
-
-  // Direct form II with the current coefficients.
-  T Filter(T x) {
-    const auto& a = mCoefficients.a;
-    const auto& b = mCoefficients.b;
-    const T w = x - (a[1] * mW1 + a[2] * mW2 + a[3] * mW3 + a[4] * mW4) / a[0];
-    const T y = (b[0] * w + b[1] * mW1 + b[2] * mW2 + b[3] * mW3 + b[4] * mW4) / a[0];
-
-    mW4 = mW3;
-    mW3 = mW2;
-    mW2 = mW1;
-    mW1 = w;
-    return y;
   }
 
   // s = T (1 - z^-1) / (1 + z^-1), multiplied through by (1 + z^-1)^4.

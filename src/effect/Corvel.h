@@ -89,9 +89,18 @@ private:
   template <bool SETTLED> SubSamples HighCutFilterStage(SubSamples raised, double fs);
   // Preamp, low cut, high cut up / filter / down, high shelf, low shelf.
   static constexpr int kPipelineStages = 7;
-  template <bool SETTLED> Lanes2 HighShelfStage(Lanes2 highCut, const Modes& modes, double fs);
+  // A shelf's coefficients for one frame, worked out ahead of its filter
+  // (unused when SETTLED), and for the low shelf the output gain before it.
+  struct ShelfStep {
+    IIRCoefficients<5, Lanes2> coefficients;
+    Lanes2 gain;
+  };
+  template <bool SETTLED> void PrepareHighShelf(ShelfStep& step, double fs);
   template <bool SETTLED>
-  Lanes2 LowShelfStage(Lanes2 high, Lanes2 in, const Modes& modes, double fs);
+  Lanes2 HighShelfStage(Lanes2 highCut, const ShelfStep& step, const Modes& modes);
+  template <bool SETTLED> void PrepareLowShelf(ShelfStep& step, double fs);
+  template <bool SETTLED>
+  Lanes2 LowShelfStage(Lanes2 high, Lanes2 in, const ShelfStep& step, const Modes& modes);
 
   void RunChain(double** inputs, double** outputs, int nFrames, const Modes& modes, double fs);
   void RunChainAvx2(double** inputs, double** outputs, int nFrames, const Modes& modes, double fs);

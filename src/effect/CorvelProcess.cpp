@@ -145,8 +145,20 @@ template <bool SETTLED> Corvel::SubSamples Corvel::HighCutFilterStage(SubSamples
   return {first, mHighCuts.Process(raised[1])};
 }
 
+// The high shelf's frequency scale and pots for a frame, and the coefficients
+// that gives.
+template <bool SETTLED> void Corvel::PrepareHighShelf(ShelfStep& step, double fs) {
+  if constexpr (!SETTLED) {
+    // Shelf A takes the first step of its frequency smoother, shelf B the second.
+    mHighShelves.Calc(Splat<Lanes2>(fs) / TwoSteps(mSmoothHighFreq, mHighFreq));
+    const Lanes2 treble =
+        MakeLanes(mSmoothHighGainL.Step(mHighGainL), mSmoothHighGainR.Step(mHighGainR));
+    step.coefficients = mHighShelves.Prepare(Splat<Lanes2>(kNeutralPot), treble);
+  }
+}
+
 template <bool SETTLED>
-Lanes2 Corvel::HighShelfStage(Lanes2 highCut, const Modes& modes, double fs) {
+Lanes2 Corvel::HighShelfStage(Lanes2 highCut, const ShelfStep& step, const Modes& modes) {
   if (modes.leftRight == 1) {
     mLanesAB = highCut;
   } else if (modes.leftRight == 0) {
@@ -155,26 +167,29 @@ Lanes2 Corvel::HighShelfStage(Lanes2 highCut, const Modes& modes, double fs) {
   if constexpr (SETTLED) {
     return mHighShelves.ProcessSettled(mLanesAB);
   } else {
-    // Shelf A takes the first step of its frequency smoother, shelf B the second.
-    mHighShelves.Calc(Splat<Lanes2>(fs) / TwoSteps(mSmoothHighFreq, mHighFreq));
-    const Lanes2 treble =
-        MakeLanes(mSmoothHighGainL.Step(mHighGainL), mSmoothHighGainR.Step(mHighGainR));
-    return mHighShelves.Process(mLanesAB, Splat<Lanes2>(kNeutralPot), treble);
+    return mHighShelves.FilterWith(step.coefficients, mLanesAB);
   }
 }
 
-// The output gain sits between the two shelves. Bypass hands back the input,
-// read again from the host's buffer.
+// The low shelf's frequency scale and pots for a frame, the coefficients that
+// gives, and the output gain, which sits between the two shelves.
+template <bool SETTLED> void Corvel::PrepareLowShelf(ShelfStep& step, double fs) {
+  if constexpr (!SETTLED) {
+    mLowShelves.Calc(Splat<Lanes2>(fs) / TwoSteps(mSmoothLowFreq, mLowFreq));
+    step.gain = MakeLanes(mSmoothOutL.Step(mOutL), mSmoothOutR.Step(mOutR));
+    const Lanes2 bass = MakeLanes(mSmoothLowGainL.Step(mLowGainL), mSmoothLowGainR.Step(mLowGainR));
+    step.coefficients = mLowShelves.Prepare(bass, Splat<Lanes2>(kNeutralPot));
+  }
+}
+
+// Bypass hands back the input, read again from the host's buffer.
 template <bool SETTLED>
-Lanes2 Corvel::LowShelfStage(Lanes2 high, Lanes2 in, const Modes& modes, double fs) {
+Lanes2 Corvel::LowShelfStage(Lanes2 high, Lanes2 in, const ShelfStep& step, const Modes& modes) {
   Lanes2 low;
   if constexpr (SETTLED) {
     low = mLowShelves.ProcessSettled(high * State(mSmoothOutL, mSmoothOutR));
   } else {
-    mLowShelves.Calc(Splat<Lanes2>(fs) / TwoSteps(mSmoothLowFreq, mLowFreq));
-    const Lanes2 gain = MakeLanes(mSmoothOutL.Step(mOutL), mSmoothOutR.Step(mOutR));
-    const Lanes2 bass = MakeLanes(mSmoothLowGainL.Step(mLowGainL), mSmoothLowGainR.Step(mLowGainR));
-    low = mLowShelves.Process(high * gain, bass, Splat<Lanes2>(kNeutralPot));
+    low = mLowShelves.FilterWith(step.coefficients, high * step.gain);
   }
   if (modes.leftRight == 1) {
     mDecoded = low;
@@ -190,7 +205,9 @@ Lanes2 Corvel::LowShelfStage(Lanes2 high, Lanes2 in, const Modes& modes, double 
 // smoother, which belongs to one stage) sees the same samples in the same
 // order as frame by frame, and the processor can overlap the stages. The
 // longest stage bounds how many frames must be in flight at once, so the
-// high cut's half-band filters and its filter pair are stages of their own.
+// high cut's half-band filters and its filter pair are stages of their own,
+// and each shelf's coefficients (which depend on the controls only) are
+// worked out one iteration before the shelf filters its frame.
 template <bool SETTLED>
 void Corvel::ProcessFramesPipelined(const double* inL, const double* inR, double* outL,
                                     double* outR, int begin, int end, const Modes& modes,
@@ -201,20 +218,25 @@ void Corvel::ProcessFramesPipelined(const double* inL, const double* inR, double
   auto inBlock = [&](int i) { return i >= begin && i < end; };
   Lanes2 pre{}, lowCut{}, highCut{}, high{};
   SubSamples raised{}, filtered{};
+  ShelfStep highShelf{}, lowShelf{};
   constexpr int kLast = kPipelineStages - 1;
   for (int i = begin; i < end + kLast; ++i) {
     // Each stage takes what the stage before it made one step earlier.
     if (inBlock(i - kLast)) {
       // A frame's inputs are read again (for bypass) just before its outputs
       // are written, so in-place buffers work.
-      const Lanes2 y = LowShelfStage<SETTLED>(high, input(i - kLast), modes, fs);
+      const Lanes2 y = LowShelfStage<SETTLED>(high, input(i - kLast), lowShelf, modes);
       if (write) {
         outL[i - kLast] = y[0];
         outR[i - kLast] = y[1];
       }
     }
     if (inBlock(i - 5)) {
-      high = HighShelfStage<SETTLED>(highCut, modes, fs);
+      PrepareLowShelf<SETTLED>(lowShelf, fs);
+      high = HighShelfStage<SETTLED>(highCut, highShelf, modes);
+    }
+    if (inBlock(i - 4)) {
+      PrepareHighShelf<SETTLED>(highShelf, fs);
     }
     if (inBlock(i - 4)) {
       highCut = mHighCutOver.Lower2x(filtered);
