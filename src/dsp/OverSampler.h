@@ -126,6 +126,39 @@ public:
     }
   }
 
+  // Process in two halves, for a caller that overlaps consecutive samples: Raise(x, f) runs
+  // the interpolators and f, Lower() the decimators on what the last Raise left, and
+  // Lower() after Raise(x, f) gives what Process(x, f) gives. Another Raise may come only
+  // after that Lower. At ratio 1, Raise keeps f(x) for Lower.
+  template <oversampler_detail::SampleFunction<T> F> void Raise(T x, F&& f) {
+    switch (mRatio) {
+    case 2:
+      return RaiseLevels<1>(x, f);
+    case 4:
+      return RaiseLevels<2>(x, f);
+    case 8:
+      return RaiseLevels<3>(x, f);
+    case 16:
+      return RaiseLevels<4>(x, f);
+    default:
+      mChannels[0].Down(0)[0] = static_cast<T>(std::invoke(f, x));
+    }
+  }
+  T Lower() {
+    switch (mRatio) {
+    case 2:
+      return LowerLevels<1>();
+    case 4:
+      return LowerLevels<2>();
+    case 8:
+      return LowerLevels<3>();
+    case 16:
+      return LowerLevels<4>();
+    default:
+      return mChannels[0].Down(0)[0];
+    }
+  }
+
   // Type-erased form. An empty function is a programming error: it raises
   // std::bad_function_call before any filter state is touched.
   T Process(T x, const std::function<T(T)>& f) {
@@ -195,6 +228,15 @@ private:
   // At every level sub-sample k becomes sub-samples 2k and 2k + 1, and back down each pair
   // (2k, 2k + 1) becomes sub-sample k.
   template <int DEPTH, typename F> T Cascade(T x, F& f) {
+    RaiseLevels<DEPTH>(x, f);
+    return LowerLevels<DEPTH>();
+  }
+
+  // Up through DEPTH levels and f on each of the 2^DEPTH sub-samples in time order; the results
+  // wait in the channel's work buffer for LowerLevels.
+  // At every level sub-sample k becomes sub-samples 2k and 2k + 1, and back down each pair
+  // (2k, 2k + 1) becomes sub-sample k.
+  template <int DEPTH, typename F> void RaiseLevels(T x, F& f) {
     static_assert(DEPTH >= 1 && DEPTH <= LEVELS);
     // Kept within a page per two doubles of lane width, so no two of its buffers sit a whole
     // page apart (which would make their loads and stores alias).
@@ -205,10 +247,6 @@ private:
     T* const up1 = ch.Up(1);
     T* const up2 = ch.Up(2);
     T* const up3 = ch.Up(3);
-    T* const down0 = ch.Down(0);
-    T* const down1 = ch.Down(1);
-    T* const down2 = ch.Down(2);
-    T* const down3 = ch.Down(3);
 
     ch.up1.process_sample(up0[0], up0[1], x);
     if constexpr (DEPTH >= 2) {
@@ -240,7 +278,15 @@ private:
         shaped[k] = static_cast<T>(std::invoke(f, top[k]));
       }
     }
+  }
 
+  // The sub-samples RaiseLevels left, down through DEPTH levels to one sample.
+  template <int DEPTH> T LowerLevels() {
+    Channel& ch = mChannels[0];
+    T* const down0 = ch.Down(0);
+    T* const down1 = ch.Down(1);
+    T* const down2 = ch.Down(2);
+    T* const down3 = ch.Down(3);
     if constexpr (DEPTH >= 4) {
       for (std::size_t k = 0; k < 8; ++k) {
         down2[k] = ch.down4.process_sample(down3[2 * k], down3[2 * k + 1]);

@@ -82,13 +82,15 @@ private:
   // feeds two stages), so stages of different frames may interleave. With
   // SETTLED they skip the smoothing and coefficient work that IsSettled found
   // would change nothing.
+  void PreampRaiseStage(Lanes2 in, const Modes& modes);
   Lanes2 PreampStage(Lanes2 in, const Modes& modes);
   template <bool SETTLED> Lanes2 LowCutStage(Lanes2 pre, double fs);
   // The high cut's two sub-samples of one frame, earlier first.
   using SubSamples = std::array<Lanes2, 2>;
   template <bool SETTLED> SubSamples HighCutFilterStage(SubSamples raised, double fs);
-  // Preamp, low cut, high cut up / filter / down, high shelf, low shelf.
-  static constexpr int kPipelineStages = 7;
+  // Preamp up, preamp down, low cut, high cut up / filter / down, high
+  // shelf, low shelf.
+  static constexpr int kPipelineStages = 8;
   // A shelf's coefficients for one frame, worked out ahead of its filter
   // (unused when SETTLED), and for the low shelf the output gain before it.
   struct ShelfStep {

@@ -110,11 +110,18 @@ bool Corvel::IsSettled(double fs) {
 // oversampled, the dry term goes through the same cascades so the two stay
 // aligned. A mode value other than 0 or 1 keeps the previous frame's value,
 // here and in the mid/side steps below.
-inline Lanes2 Corvel::PreampStage(Lanes2 in, const Modes& modes) {
+// The oversampled preamp in two pipeline stages: the cascades up and the
+// shaper, then the cascades down.
+inline void Corvel::PreampRaiseStage(Lanes2 in, const Modes& modes) {
   if (modes.oversampling == 1) {
     const Lanes2 padded = kInputPad * in;
-    const Lanes4 terms =
-        mPreampOver.Process(Lanes4{padded[0], padded[1], in[0], in[1]}, ShapeSaturatedLanes{});
+    mPreampOver.Raise(Lanes4{padded[0], padded[1], in[0], in[1]}, ShapeSaturatedLanes{});
+  }
+}
+
+inline Lanes2 Corvel::PreampStage(Lanes2 in, const Modes& modes) {
+  if (modes.oversampling == 1) {
+    const Lanes4 terms = mPreampOver.Lower();
     mPre = MakeLanes(terms[0] + terms[2], terms[1] + terms[3]);
   } else if (modes.oversampling == 0) {
     mPre = PreampShapeLanes(kInputPad * in) + in;
@@ -201,7 +208,7 @@ Lanes2 Corvel::LowShelfStage(Lanes2 high, Lanes2 in, const ShelfStep& step, cons
 
 // A frame's stages form one long chain of dependent divisions, but stage k of
 // frame i and stage k + 1 of frame i - 1 are independent. So frame i enters
-// the preamp while frame i - 6 leaves the low shelf: every stage (and every
+// the preamp while frame i - 7 leaves the low shelf: every stage (and every
 // smoother, which belongs to one stage) sees the same samples in the same
 // order as frame by frame, and the processor can overlap the stages. The
 // longest stage bounds how many frames must be in flight at once, so the
@@ -219,6 +226,7 @@ void Corvel::ProcessFramesPipelined(const double* inL, const double* inR, double
   Lanes2 pre{}, lowCut{}, highCut{}, high{};
   SubSamples raised{}, filtered{};
   ShelfStep highShelf{}, lowShelf{};
+  // Frame i - k is at stage k.
   constexpr int kLast = kPipelineStages - 1;
   for (int i = begin; i < end + kLast; ++i) {
     // Each stage takes what the stage before it made one step earlier.
@@ -231,27 +239,28 @@ void Corvel::ProcessFramesPipelined(const double* inL, const double* inR, double
         outR[i - kLast] = y[1];
       }
     }
-    if (inBlock(i - 5)) {
+    if (inBlock(i - 6)) {
       PrepareLowShelf<SETTLED>(lowShelf, fs);
       high = HighShelfStage<SETTLED>(highCut, highShelf, modes);
     }
-    if (inBlock(i - 4)) {
+    if (inBlock(i - 5)) {
       PrepareHighShelf<SETTLED>(highShelf, fs);
-    }
-    if (inBlock(i - 4)) {
       highCut = mHighCutOver.Lower2x(filtered);
     }
-    if (inBlock(i - 3)) {
+    if (inBlock(i - 4)) {
       filtered = HighCutFilterStage<SETTLED>(raised, fs);
     }
-    if (inBlock(i - 2)) {
+    if (inBlock(i - 3)) {
       raised = mHighCutOver.Raise2x(lowCut);
     }
-    if (inBlock(i - 1)) {
+    if (inBlock(i - 2)) {
       lowCut = LowCutStage<SETTLED>(pre, fs);
     }
+    if (inBlock(i - 1)) {
+      pre = PreampStage(input(i - 1), modes);
+    }
     if (inBlock(i)) {
-      pre = PreampStage(input(i), modes);
+      PreampRaiseStage(input(i), modes);
     }
   }
 }
