@@ -42,21 +42,28 @@ TEST(OverSampler, RatioOneReturnsTheFunctionOfTheInputExactly) {
   }
 }
 
-TEST(OverSampler, RaiseAndLowerAtRatioTwoEqualProcess) {
-  OS whole(kOverSampling2x, true, 1);
-  OS halves(kOverSampling2x, true, 1);
+TEST(OverSampler, ProcessInHalvesEqualsProcess) {
   // A function with state of its own, so the order of its calls counts too.
-  double wholeMemory = 0.0, halvesMemory = 0.0;
   auto withMemory = [](double& memory) {
     return [&memory](double v) { return memory = PreampShape(v + 0.5 * memory); };
   };
-  for (const double x : Noise(500)) {
-    const double expected = whole.Process(x, withMemory(wholeMemory));
-    std::array<double, 2> sub = halves.Raise2x(x);
-    for (double& v : sub) {
-      v = withMemory(halvesMemory)(v);
+  for (const EFactor factor : ALL_FACTORS) {
+    OS whole(factor, true, 1);
+    OS halves(factor, true, 1);
+    OS twoX(factor, true, 1);
+    double wholeMemory = 0.0, halvesMemory = 0.0, twoXMemory = 0.0;
+    for (const double x : Noise(500)) {
+      const double expected = whole.Process(x, withMemory(wholeMemory));
+      halves.Raise(x, withMemory(halvesMemory));
+      ASSERT_EQ(halves.Lower(), expected) << "ratio " << whole.Ratio();
+      if (factor == kOverSampling2x) {
+        std::array<double, 2> sub = twoX.Raise2x(x);
+        for (double& v : sub) {
+          v = withMemory(twoXMemory)(v);
+        }
+        ASSERT_EQ(twoX.Lower2x(sub), expected);
+      }
     }
-    ASSERT_EQ(halves.Lower2x(sub), expected);
   }
 }
 
