@@ -156,9 +156,7 @@ public:
     const std::array<T, 9> m = {Splat<T>(1.0), L, L2, H, H * L, H * L2, H2, H2 * L, H2 * L2};
     return {Polynomial<N_TABLE>(m), Polynomial<D_TABLE>(m)};
   }
-  static BAXPrototype Prototype(double L, double H) {
-    return BasicBAX<double>::PrototypeOf(L, H);
-  }
+  static BAXPrototype Prototype(double L, double H) { return BasicBAX<double>::PrototypeOf(L, H); }
 
   T FrequencyScale() const { return mT; }
   T SmoothedL() const { return mL; }

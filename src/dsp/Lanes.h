@@ -28,14 +28,18 @@ template <class T> inline T Splat(double v) {
   }
 }
 
-inline Lanes2 MakeLanes(double lane0, double lane1) { return Lanes2{lane0, lane1}; }
+inline Lanes2 MakeLanes(double lane0, double lane1) {
+  return Lanes2{lane0, lane1};
+}
 
 // Bit-for-bit equality: unlike ==, tells 0.0 from -0.0 and a NaN from itself.
 template <class T> inline bool SameBits(const T& a, const T& b) {
   return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
-template <class T> constexpr int LaneCount() { return static_cast<int>(sizeof(T) / sizeof(double)); }
+template <class T> constexpr int LaneCount() {
+  return static_cast<int>(sizeof(T) / sizeof(double));
+}
 
 // Lane i of a value (a double has one lane).
 template <class T> inline double& Lane(T& v, int i) {

@@ -9,10 +9,10 @@
 
 namespace {
 
-constexpr double kInputPad = 0.5623413251903491;   // -5 dB into the preamp shaper
-constexpr double kNeutralPot = 0.095;               // the shelf pot a stage does not move
-constexpr double kSqrt2 = 1.4142135623730951;       // mid/side scaling
-constexpr double kMakeUpGain = 89.12509381337455;   // +39 dB after the two lossy shelves
+constexpr double kInputPad = 0.5623413251903491;  // -5 dB into the preamp shaper
+constexpr double kNeutralPot = 0.095;             // the shelf pot a stage does not move
+constexpr double kSqrt2 = 1.4142135623730951;     // mid/side scaling
+constexpr double kMakeUpGain = 89.12509381337455; // +39 dB after the two lossy shelves
 constexpr double kCutFrequencyDivisor = 25.0;
 constexpr int kOversamplerResetSize = 1024;
 // The smoother pole: a 1 Hz one-pole low-pass at any sample rate.
@@ -49,18 +49,22 @@ void FourSteps(ParamSmoother& s, double target, Lanes2& p, Lanes2& q) {
   q = MakeLanes(left[1], right[1]);
 }
 
-Lanes2 State(const ParamSmoother& l, const ParamSmoother& r) { return MakeLanes(l.state, r.state); }
+Lanes2 State(const ParamSmoother& l, const ParamSmoother& r) {
+  return MakeLanes(l.state, r.state);
+}
 
-Lanes2 Encode(Lanes2 lr) { return MakeLanes(lr[0] + lr[1], lr[0] - lr[1]) / kSqrt2; }
+Lanes2 Encode(Lanes2 lr) {
+  return MakeLanes(lr[0] + lr[1], lr[0] - lr[1]) / kSqrt2;
+}
 
 } // namespace
 
 void Corvel::SetSmootherWeights() {
   const double e = std::exp(kMinusTwoPi * (1.0 / GetSampleRate()));
   const double a = 1.0 - e;
-  for (ParamSmoother* s : {&mSmoothLowGainL, &mSmoothLowGainR, &mSmoothHighGainL,
-                           &mSmoothHighGainR, &mSmoothHighFreq, &mSmoothLowFreq, &mSmoothOutL,
-                           &mSmoothOutR, &mSmoothLowpass, &mSmoothHighpass}) {
+  for (ParamSmoother* s :
+       {&mSmoothLowGainL, &mSmoothLowGainR, &mSmoothHighGainL, &mSmoothHighGainR, &mSmoothHighFreq,
+        &mSmoothLowFreq, &mSmoothOutL, &mSmoothOutR, &mSmoothLowpass, &mSmoothHighpass}) {
     s->a = a;
     s->b = e;
   }
@@ -102,7 +106,8 @@ bool Corvel::IsSettled(double fs) {
   const Lanes2 lowpass = State(mSmoothLowpass, mSmoothLowpass);
   mLowCuts.Calc(w, highpass, highpass);
   mHighCuts.Calc(w, lowpass, lowpass);
-  return mHighShelves.Settle(Splat<Lanes2>(kNeutralPot), State(mSmoothHighGainL, mSmoothHighGainR)) &&
+  return mHighShelves.Settle(Splat<Lanes2>(kNeutralPot),
+                             State(mSmoothHighGainL, mSmoothHighGainR)) &&
          mLowShelves.Settle(State(mSmoothLowGainL, mSmoothLowGainR), Splat<Lanes2>(kNeutralPot));
 }
 
@@ -142,7 +147,8 @@ template <bool SETTLED> Lanes2 Corvel::LowCutStage(Lanes2 pre, double fs) {
 
 // The high cut runs at twice the rate, in three stages of the pipeline: up,
 // the filter on both sub-samples, and down.
-template <bool SETTLED> Corvel::SubSamples Corvel::HighCutFilterStage(SubSamples raised, double fs) {
+template <bool SETTLED>
+Corvel::SubSamples Corvel::HighCutFilterStage(SubSamples raised, double fs) {
   if constexpr (!SETTLED) {
     Lanes2 p, q;
     FourSteps(mSmoothLowpass, mLowpass, p, q);
@@ -276,8 +282,8 @@ inline void Corvel::RunChain(double** inputs, double** outputs, int nFrames, con
   constexpr int kSettleCheckInterval = 256;
   for (int i = 0; i < nFrames;) {
     if (IsSettled(fs)) {
-      ProcessFramesPipelined<true>(inputs[0], inputs[1], outputs[0], outputs[1], i, nFrames,
-                                   modes, fs);
+      ProcessFramesPipelined<true>(inputs[0], inputs[1], outputs[0], outputs[1], i, nFrames, modes,
+                                   fs);
       return;
     }
     const int end = std::min(nFrames, i + kSettleCheckInterval);
@@ -297,14 +303,13 @@ const Corvel::ChainBuild sWidestSupported = [] {
   if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl")) {
     return Corvel::ChainBuild::kAvx512;
   }
-  return __builtin_cpu_supports("avx2") ? Corvel::ChainBuild::kAvx2
-                                        : Corvel::ChainBuild::kBaseline;
+  return __builtin_cpu_supports("avx2") ? Corvel::ChainBuild::kAvx2 : Corvel::ChainBuild::kBaseline;
 }();
 } // namespace
 
 __attribute__((target("avx2"), flatten)) void Corvel::RunChainAvx2(double** inputs,
-                                                                  double** outputs, int nFrames,
-                                                                  const Modes& modes, double fs) {
+                                                                   double** outputs, int nFrames,
+                                                                   const Modes& modes, double fs) {
   RunChain(inputs, outputs, nFrames, modes, fs);
 }
 
@@ -316,9 +321,13 @@ Corvel::RunChainAvx512(double** inputs, double** outputs, int nFrames, const Mod
   RunChain(inputs, outputs, nFrames, modes, fs);
 }
 
-Corvel::ChainBuild Corvel::WidestSupportedChainBuild() { return sWidestSupported; }
+Corvel::ChainBuild Corvel::WidestSupportedChainBuild() {
+  return sWidestSupported;
+}
 #else
-Corvel::ChainBuild Corvel::WidestSupportedChainBuild() { return ChainBuild::kBaseline; }
+Corvel::ChainBuild Corvel::WidestSupportedChainBuild() {
+  return ChainBuild::kBaseline;
+}
 #endif
 
 __attribute__((flatten)) void Corvel::RunChainBaseline(double** inputs, double** outputs,

@@ -1,9 +1,9 @@
 // Stages over Lanes2 compute in each lane exactly what a scalar stage
 // computes alone; the stereo chain relies on it.
+#include "Lanes.h"
 #include "BAX.h"
 #include "BAX_HC.h"
 #include "BAX_LC.h"
-#include "Lanes.h"
 #include "OverSampler.h"
 
 #include <gtest/gtest.h>
@@ -59,8 +59,8 @@ TEST(Lanes, EveryStageMatchesItsScalarTwinInEachLane) {
     baxPair.Calc(MakeLanes(fA, fB));
     baxA.Calc(fA);
     baxB.Calc(fB);
-    const Lanes2 bax = baxPair.Process(MakeLanes(xA, xB), MakeLanes(bassA, bassB),
-                                       MakeLanes(trebleA, trebleB));
+    const Lanes2 bax =
+        baxPair.Process(MakeLanes(xA, xB), MakeLanes(bassA, bassB), MakeLanes(trebleA, trebleB));
     ASSERT_TRUE(SameBits(bax[0], baxA.Process(xA, bassA, trebleA))) << i;
     ASSERT_TRUE(SameBits(bax[1], baxB.Process(xB, bassB, trebleB))) << i;
 
