@@ -3,6 +3,12 @@
 # Results must not depend on whether the compiler fuses a multiply and an add,
 # so contraction is off everywhere, in every build type.
 add_compile_options(-ffp-contract=off -fno-fast-math)
+# Code built for the plug-in bundles is position-independent; without this,
+# a function defined in one file that another function of that file calls
+# could be replaced at load time, so the compiler may not inline it, and a
+# render-path helper that is not marked inline ends up called once per frame.
+# Nothing here is meant to be replaced that way.
+add_compile_options(-fno-semantic-interposition)
 add_compile_options(-Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
                     -Woverloaded-virtual -Wcast-align)
 if(CORVEL_WERROR)

@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -99,7 +100,11 @@ private:
 void BM_Corvel(benchmark::State& state) {
   const auto scenario = static_cast<Scenario>(state.range(0));
   state.SetLabel(kScenarioNames[scenario]);
-  Session session;
+  // On the heap, where hosts keep their plug-ins (an effect object on this
+  // function's stack would sit at a fixed, accidental distance from the
+  // chain's own stack frame).
+  const auto owned = std::make_unique<Session>();
+  Session& session = *owned;
   if (scenario == kOversampledAtRest) {
     session.Set(kOversampling, 1);
   }
