@@ -111,6 +111,39 @@ public:
     return mCoefficients;
   }
 
+  // Prepare on two stages at once, {a's coefficients, b's}: each gets what its own Prepare would
+  // give, but when both need new coefficients they are computed side by side in one value of
+  // twice the width, where each lane performs what Coefficients() performs in it. Pays where
+  // the processor does four-lane arithmetic in one instruction.
+  static std::pair<IIRCoefficients<5, T>, IIRCoefficients<5, T>>
+  PreparePair(BasicBAX& a, T bassA, T trebleA, BasicBAX& b, T bassB, T trebleB) {
+    a.StepPots(bassA, trebleA);
+    b.StepPots(bassB, trebleB);
+    if (a.CoefficientsStale() && b.CoefficientsStale()) {
+      using W = PairOf<T>;
+      const W t = JoinPair(a.mT, b.mT);
+      const W t2 = JoinPair(a.mT2, b.mT2);
+      const W t3 = JoinPair(a.mT3, b.mT3);
+      const W t4 = JoinPair(a.mT4, b.mT4);
+      const BasicBAXPrototype<W> p =
+          BasicBAX<W>::PrototypeOf(JoinPair(a.mL, b.mL), JoinPair(a.mH, b.mH));
+      const std::array<W, 5> den = BasicBAX<W>::Bilinear(p.D, t, t2, t3, t4);
+      const std::array<W, 5> num = BasicBAX<W>::Bilinear(p.N, t, t2, t3, t4);
+      for (std::size_t k = 0; k < 5; ++k) {
+        a.mCoefficients.a[k] = FirstOfPair<T>(den[k]);
+        a.mCoefficients.b[k] = FirstOfPair<T>(num[k]);
+        b.mCoefficients.a[k] = SecondOfPair<T>(den[k]);
+        b.mCoefficients.b[k] = SecondOfPair<T>(num[k]);
+      }
+      a.MarkCoefficientsCurrent();
+      b.MarkCoefficientsCurrent();
+    } else {
+      a.UpdateCoefficients();
+      b.UpdateCoefficients();
+    }
+    return {a.mCoefficients, b.mCoefficients};
+  }
+
   // Direct form II with the given coefficients.
   T FilterWith(const IIRCoefficients<5, T>& coefficients, T x) {
     const auto& a = coefficients.a;
@@ -146,7 +179,19 @@ public:
   // next Process call would use them if the pots did not move.
   IIRCoefficients<5, T> Coefficients() const {
     const BasicBAXPrototype<T> p = PrototypeOf(mL, mH);
-    return {Bilinear(p.D), Bilinear(p.N)};
+    return {Bilinear(p.D, mT, mT2, mT3, mT4), Bilinear(p.N, mT, mT2, mT3, mT4)};
+  }
+
+  // s = T (1 - z^-1) / (1 + z^-1), multiplied through by (1 + z^-1)^4, for frequency scale T
+  // and its powers.
+  static std::array<T, 5> Bilinear(const std::array<T, 5>& P, T t, T t2, T t3, T t4) {
+    return {
+        P[0] + P[1] * t + P[2] * t2 + P[3] * t3 + P[4] * t4,
+        4.0 * P[0] + 2.0 * P[1] * t - 2.0 * P[3] * t3 - 4.0 * P[4] * t4,
+        6.0 * P[0] - 2.0 * P[2] * t2 + 6.0 * P[4] * t4,
+        4.0 * P[0] - 2.0 * P[1] * t + 2.0 * P[3] * t3 - 4.0 * P[4] * t4,
+        P[0] - P[1] * t + P[2] * t2 - P[3] * t3 + P[4] * t4,
+    };
   }
 
   // The analog prototype for smoothed bass value L (already inverted) and treble value H.
@@ -168,24 +213,20 @@ private:
     mH = POT_POLE * mH + POT_WEIGHT * treble;
   }
 
-  void UpdateCoefficients() {
-    if (!mHaveCoefficients || !SameBits(mL, mCoefficientsL) || !SameBits(mH, mCoefficientsH)) {
-      mCoefficients = Coefficients();
-      mCoefficientsL = mL;
-      mCoefficientsH = mH;
-      mHaveCoefficients = true;
-    }
+  bool CoefficientsStale() const {
+    return !mHaveCoefficients || !SameBits(mL, mCoefficientsL) || !SameBits(mH, mCoefficientsH);
   }
-
-  // s = T (1 - z^-1) / (1 + z^-1), multiplied through by (1 + z^-1)^4.
-  std::array<T, 5> Bilinear(const std::array<T, 5>& P) const {
-    return {
-        P[0] + P[1] * mT + P[2] * mT2 + P[3] * mT3 + P[4] * mT4,
-        4.0 * P[0] + 2.0 * P[1] * mT - 2.0 * P[3] * mT3 - 4.0 * P[4] * mT4,
-        6.0 * P[0] - 2.0 * P[2] * mT2 + 6.0 * P[4] * mT4,
-        4.0 * P[0] - 2.0 * P[1] * mT + 2.0 * P[3] * mT3 - 4.0 * P[4] * mT4,
-        P[0] - P[1] * mT + P[2] * mT2 - P[3] * mT3 + P[4] * mT4,
-    };
+  // The stored coefficients now belong to the current frequency scale and smoothed pots.
+  void MarkCoefficientsCurrent() {
+    mCoefficientsL = mL;
+    mCoefficientsH = mH;
+    mHaveCoefficients = true;
+  }
+  void UpdateCoefficients() {
+    if (CoefficientsStale()) {
+      mCoefficients = Coefficients();
+      MarkCoefficientsCurrent();
+    }
   }
 
   // Each column of a table summed over its rows in table order. Rows whose entry is zero are

@@ -50,3 +50,34 @@ template <class T> inline double& Lane(T& v, int i) {
     return reinterpret_cast<double*>(&v)[i];
   }
 }
+
+// Two values of T side by side in one vector twice as wide, the first in the
+// low lanes.
+template <class T> struct PairType;
+template <> struct PairType<double> { using type = Lanes2; };
+template <> struct PairType<Lanes2> { using type = Lanes4; };
+template <class T> using PairOf = typename PairType<T>::type;
+
+template <class T> inline PairOf<T> JoinPair(T first, T second) {
+  if constexpr (sizeof(T) == sizeof(double)) {
+    return Lanes2{first, second};
+  } else {
+    return __builtin_shufflevector(first, second, 0, 1, 2, 3);
+  }
+}
+
+template <class T> inline T FirstOfPair(PairOf<T> p) {
+  if constexpr (sizeof(T) == sizeof(double)) {
+    return p[0];
+  } else {
+    return __builtin_shufflevector(p, p, 0, 1);
+  }
+}
+
+template <class T> inline T SecondOfPair(PairOf<T> p) {
+  if constexpr (sizeof(T) == sizeof(double)) {
+    return p[1];
+  } else {
+    return __builtin_shufflevector(p, p, 2, 3);
+  }
+}

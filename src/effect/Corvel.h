@@ -101,9 +101,13 @@ private:
   template <bool SETTLED>
   Lanes2 HighShelfStage(Lanes2 highCut, const ShelfStep& step, const Modes& modes);
   template <bool SETTLED> void PrepareLowShelf(ShelfStep& step, double fs);
+  void PrepareShelves(ShelfStep& low, ShelfStep& high, double fs);
   template <bool SETTLED>
   Lanes2 LowShelfStage(Lanes2 high, Lanes2 in, const ShelfStep& step, const Modes& modes);
 
+  // WIDE: the processor has 256-bit vectors, so work on four lanes costs one
+  // instruction (the shelves' coefficients are then computed side by side).
+  template <bool WIDE>
   void RunChain(double** inputs, double** outputs, int nFrames, const Modes& modes, double fs);
   void RunChainAvx2(double** inputs, double** outputs, int nFrames, const Modes& modes, double fs);
   void RunChainAvx512(double** inputs, double** outputs, int nFrames, const Modes& modes,
@@ -111,7 +115,7 @@ private:
   void RunChainBaseline(double** inputs, double** outputs, int nFrames, const Modes& modes,
                         double fs);
 
-  template <bool SETTLED>
+  template <bool SETTLED, bool WIDE>
   void ProcessFramesPipelined(const double* inL, const double* inR, double* outL, double* outR,
                               int begin, int end, const Modes& modes, double fs);
 

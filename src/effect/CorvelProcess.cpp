@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -195,6 +196,20 @@ template <bool SETTLED> void Corvel::PrepareLowShelf(ShelfStep& step, double fs)
   }
 }
 
+// PrepareLowShelf for one frame and PrepareHighShelf for the next, with the
+// two shelves' coefficients computed side by side.
+inline void Corvel::PrepareShelves(ShelfStep& low, ShelfStep& high, double fs) {
+  mLowShelves.Calc(Splat<Lanes2>(fs) / TwoSteps(mSmoothLowFreq, mLowFreq));
+  low.gain = MakeLanes(mSmoothOutL.Step(mOutL), mSmoothOutR.Step(mOutR));
+  const Lanes2 bass = MakeLanes(mSmoothLowGainL.Step(mLowGainL), mSmoothLowGainR.Step(mLowGainR));
+  mHighShelves.Calc(Splat<Lanes2>(fs) / TwoSteps(mSmoothHighFreq, mHighFreq));
+  const Lanes2 treble =
+      MakeLanes(mSmoothHighGainL.Step(mHighGainL), mSmoothHighGainR.Step(mHighGainR));
+  const Lanes2 neutral = Splat<Lanes2>(kNeutralPot);
+  std::tie(low.coefficients, high.coefficients) =
+      BasicBAX<Lanes2>::PreparePair(mLowShelves, bass, neutral, mHighShelves, neutral, treble);
+}
+
 // Bypass hands back the input, read again from the host's buffer.
 template <bool SETTLED>
 Lanes2 Corvel::LowShelfStage(Lanes2 high, Lanes2 in, const ShelfStep& step, const Modes& modes) {
@@ -221,7 +236,7 @@ Lanes2 Corvel::LowShelfStage(Lanes2 high, Lanes2 in, const ShelfStep& step, cons
 // high cut's half-band filters and its filter pair are stages of their own,
 // and each shelf's coefficients (which depend on the controls only) are
 // worked out one iteration before the shelf filters its frame.
-template <bool SETTLED>
+template <bool SETTLED, bool WIDE>
 void Corvel::ProcessFramesPipelined(const double* inL, const double* inR, double* outL,
                                     double* outR, int begin, int end, const Modes& modes,
                                     double fs) {
@@ -246,11 +261,19 @@ void Corvel::ProcessFramesPipelined(const double* inL, const double* inR, double
       }
     }
     if (inBlock(i - 6)) {
-      PrepareLowShelf<SETTLED>(lowShelf, fs);
       high = HighShelfStage<SETTLED>(highCut, highShelf, modes);
     }
+    if (!SETTLED && WIDE && inBlock(i - 6) && inBlock(i - 5)) {
+      PrepareShelves(lowShelf, highShelf, fs);
+    } else {
+      if (inBlock(i - 6)) {
+        PrepareLowShelf<SETTLED>(lowShelf, fs);
+      }
+      if (inBlock(i - 5)) {
+        PrepareHighShelf<SETTLED>(highShelf, fs);
+      }
+    }
     if (inBlock(i - 5)) {
-      PrepareHighShelf<SETTLED>(highShelf, fs);
       highCut = mHighCutOver.Lower2x(filtered);
     }
     if (inBlock(i - 4)) {
@@ -274,6 +297,7 @@ void Corvel::ProcessFramesPipelined(const double* inL, const double* inR, double
 // The chain's frames, compiled once per ChainBuild and chosen by what the
 // processor supports. The builds perform the same operations in the same
 // order; four-lane values simply take one instruction instead of two.
+template <bool WIDE>
 inline void Corvel::RunChain(double** inputs, double** outputs, int nFrames, const Modes& modes,
                              double fs) {
   // Frames run the full smoothing and coefficient work until everything has
@@ -282,12 +306,13 @@ inline void Corvel::RunChain(double** inputs, double** outputs, int nFrames, con
   constexpr int kSettleCheckInterval = 256;
   for (int i = 0; i < nFrames;) {
     if (IsSettled(fs)) {
-      ProcessFramesPipelined<true>(inputs[0], inputs[1], outputs[0], outputs[1], i, nFrames, modes,
-                                   fs);
+      ProcessFramesPipelined<true, WIDE>(inputs[0], inputs[1], outputs[0], outputs[1], i, nFrames,
+                                         modes, fs);
       return;
     }
     const int end = std::min(nFrames, i + kSettleCheckInterval);
-    ProcessFramesPipelined<false>(inputs[0], inputs[1], outputs[0], outputs[1], i, end, modes, fs);
+    ProcessFramesPipelined<false, WIDE>(inputs[0], inputs[1], outputs[0], outputs[1], i, end, modes,
+                                        fs);
     i = end;
   }
 }
@@ -310,7 +335,7 @@ const Corvel::ChainBuild sWidestSupported = [] {
 __attribute__((target("avx2"), flatten)) void Corvel::RunChainAvx2(double** inputs,
                                                                    double** outputs, int nFrames,
                                                                    const Modes& modes, double fs) {
-  RunChain(inputs, outputs, nFrames, modes, fs);
+  RunChain<true>(inputs, outputs, nFrames, modes, fs);
 }
 
 // The same vector widths as the AVX2 build; what it gains is the register file
@@ -318,7 +343,7 @@ __attribute__((target("avx2"), flatten)) void Corvel::RunChainAvx2(double** inpu
 __attribute__((target("avx512f,avx512vl"), flatten)) void
 Corvel::RunChainAvx512(double** inputs, double** outputs, int nFrames, const Modes& modes,
                        double fs) {
-  RunChain(inputs, outputs, nFrames, modes, fs);
+  RunChain<true>(inputs, outputs, nFrames, modes, fs);
 }
 
 Corvel::ChainBuild Corvel::WidestSupportedChainBuild() {
@@ -332,7 +357,7 @@ Corvel::ChainBuild Corvel::WidestSupportedChainBuild() {
 
 __attribute__((flatten)) void Corvel::RunChainBaseline(double** inputs, double** outputs,
                                                        int nFrames, const Modes& modes, double fs) {
-  RunChain(inputs, outputs, nFrames, modes, fs);
+  RunChain<false>(inputs, outputs, nFrames, modes, fs);
 }
 
 void Corvel::ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames) {

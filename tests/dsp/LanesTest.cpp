@@ -83,3 +83,32 @@ TEST(Lanes, EveryStageMatchesItsScalarTwinInEachLane) {
     ASSERT_TRUE(SameBits(os[1], osB.Process(xB, [](double v) { return v * v; }))) << i;
   }
 }
+
+TEST(Lanes, ShelvesPreparedSideBySideMatchThemPreparedAlone) {
+  BasicBAX<Lanes2> pairedA, pairedB, aloneA, aloneB;
+  Ramp r;
+  for (int i = 0; i < 3000; ++i) {
+    // Sometimes only one stage's inputs move, so both the side-by-side and
+    // the one-at-a-time computations are exercised.
+    const Lanes2 fA = MakeLanes(i % 11 ? 480.0 : r.Next(2.0, 2000.0), 16.0);
+    const Lanes2 fB = MakeLanes(r.Next(2.0, 2000.0), i % 4 ? 16.0 : r.Next(2.0, 2000.0));
+    const Lanes2 bassA = MakeLanes(r.Next(0.04, 0.188), 0.095);
+    const Lanes2 trebleB = MakeLanes(0.095, i % 3 ? 0.095 : r.Next(0.04, 0.188));
+    const Lanes2 neutral = Splat<Lanes2>(0.095);
+    const Lanes2 xA = MakeLanes(r.Next(-1.0, 1.0), r.Next(-1.0, 1.0));
+    const Lanes2 xB = MakeLanes(r.Next(-1.0, 1.0), r.Next(-1.0, 1.0));
+    for (BasicBAX<Lanes2>* stage : {&pairedA, &aloneA}) {
+      stage->Calc(fA);
+    }
+    for (BasicBAX<Lanes2>* stage : {&pairedB, &aloneB}) {
+      stage->Calc(fB);
+    }
+    const auto [coefficientsA, coefficientsB] =
+        BasicBAX<Lanes2>::PreparePair(pairedA, bassA, neutral, pairedB, neutral, trebleB);
+    ASSERT_TRUE(SameBits(pairedA.FilterWith(coefficientsA, xA), aloneA.Process(xA, bassA, neutral)))
+        << i;
+    ASSERT_TRUE(
+        SameBits(pairedB.FilterWith(coefficientsB, xB), aloneB.Process(xB, neutral, trebleB)))
+        << i;
+  }
+}
