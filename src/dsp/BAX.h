@@ -98,25 +98,22 @@ public:
   T Process(T x, T bass, T treble) {
     StepPots(bass, treble);
     UpdateCoefficients();
-    return FilterWith(mCoefficients, x);
+    return Filter(x);
   }
 
   // Process in two steps, for a caller that works out a sample's coefficients ahead of running
-  // the filter on it: FilterWith(Prepare(bass, treble), x) gives what Process(x, bass, treble)
-  // gives. The coefficients are returned by value, so the next sample's Prepare may run before
-  // this sample's FilterWith.
-  IIRCoefficients<5, T> Prepare(T bass, T treble) {
+  // the filter on it: Prepare(bass, treble) then Filter(x) gives what Process(x, bass, treble)
+  // gives. The next Prepare must come after that Filter (it replaces the coefficients).
+  void Prepare(T bass, T treble) {
     StepPots(bass, treble);
     UpdateCoefficients();
-    return mCoefficients;
   }
 
-  // Prepare on two stages at once, {a's coefficients, b's}: each gets what its own Prepare would
-  // give, but when both need new coefficients they are computed side by side in one value of
-  // twice the width, where each lane performs what Coefficients() performs in it. Pays where
-  // the processor does four-lane arithmetic in one instruction.
-  static std::pair<IIRCoefficients<5, T>, IIRCoefficients<5, T>>
-  PreparePair(BasicBAX& a, T bassA, T trebleA, BasicBAX& b, T bassB, T trebleB) {
+  // Prepare on two stages at once: each ends up as its own Prepare would leave it, but when
+  // both need new coefficients they are computed side by side in one value of twice the width,
+  // where each lane performs what Coefficients() performs in it. Pays where the processor does
+  // four-lane arithmetic in one instruction.
+  static void PreparePair(BasicBAX& a, T bassA, T trebleA, BasicBAX& b, T bassB, T trebleB) {
     a.StepPots(bassA, trebleA);
     b.StepPots(bassB, trebleB);
     if (a.CoefficientsStale() && b.CoefficientsStale()) {
@@ -141,13 +138,12 @@ public:
       a.UpdateCoefficients();
       b.UpdateCoefficients();
     }
-    return {a.mCoefficients, b.mCoefficients};
   }
 
-  // Direct form II with the given coefficients.
-  T FilterWith(const IIRCoefficients<5, T>& coefficients, T x) {
-    const auto& a = coefficients.a;
-    const auto& b = coefficients.b;
+  // Direct form II with the current coefficients.
+  T Filter(T x) {
+    const auto& a = mCoefficients.a;
+    const auto& b = mCoefficients.b;
     const T w = x - (a[1] * mW1 + a[2] * mW2 + a[3] * mW3 + a[4] * mW4) / a[0];
     const T y = (b[0] * w + b[1] * mW1 + b[2] * mW2 + b[3] * mW3 + b[4] * mW4) / a[0];
 
@@ -173,7 +169,7 @@ public:
 
   // Process for pots at rest (after Settle said so, with the same T and pot positions): only
   // the filter runs, with the coefficients Process would recompute to the same bits.
-  T ProcessSettled(T x) { return FilterWith(mCoefficients, x); }
+  T ProcessSettled(T x) { return Filter(x); }
 
   // The digital coefficients for the current frequency scale and smoothed pots, exactly as the
   // next Process call would use them if the pots did not move.

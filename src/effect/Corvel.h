@@ -91,19 +91,14 @@ private:
   // Preamp up, preamp down, low cut, high cut up / filter / down, high
   // shelf, low shelf.
   static constexpr int kPipelineStages = 8;
-  // A shelf's coefficients for one frame, worked out ahead of its filter
-  // (unused when SETTLED), and for the low shelf the output gain before it.
-  struct ShelfStep {
-    IIRCoefficients<5, Lanes2> coefficients;
-    Lanes2 gain;
-  };
-  template <bool SETTLED> void PrepareHighShelf(ShelfStep& step, double fs);
+  // Each shelf's coefficients for a frame are worked out ahead of its filter;
+  // the low shelf's preparation also gives the frame's output gain.
+  template <bool SETTLED> void PrepareHighShelf(double fs);
+  template <bool SETTLED> Lanes2 HighShelfStage(Lanes2 highCut, const Modes& modes);
+  template <bool SETTLED> Lanes2 PrepareLowShelf(double fs);
+  Lanes2 PrepareShelves(double fs);
   template <bool SETTLED>
-  Lanes2 HighShelfStage(Lanes2 highCut, const ShelfStep& step, const Modes& modes);
-  template <bool SETTLED> void PrepareLowShelf(ShelfStep& step, double fs);
-  void PrepareShelves(ShelfStep& low, ShelfStep& high, double fs);
-  template <bool SETTLED>
-  Lanes2 LowShelfStage(Lanes2 high, Lanes2 in, const ShelfStep& step, const Modes& modes);
+  Lanes2 LowShelfStage(Lanes2 high, Lanes2 in, Lanes2 gain, const Modes& modes);
 
   // WIDE: the processor has 256-bit vectors, so work on four lanes costs one
   // instruction (the shelves' coefficients are then computed side by side).

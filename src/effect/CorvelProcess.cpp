@@ -161,64 +161,60 @@ Corvel::SubSamples Corvel::HighCutFilterStage(SubSamples raised, double fs) {
 
 // The high shelf's frequency scale and pots for a frame, and the coefficients
 // that gives.
-template <bool SETTLED> void Corvel::PrepareHighShelf(ShelfStep& step, double fs) {
+template <bool SETTLED> void Corvel::PrepareHighShelf(double fs) {
   if constexpr (!SETTLED) {
     // Shelf A takes the first step of its frequency smoother, shelf B the second.
     mHighShelves.Calc(Splat<Lanes2>(fs) / TwoSteps(mSmoothHighFreq, mHighFreq));
     const Lanes2 treble =
         MakeLanes(mSmoothHighGainL.Step(mHighGainL), mSmoothHighGainR.Step(mHighGainR));
-    step.coefficients = mHighShelves.Prepare(Splat<Lanes2>(kNeutralPot), treble);
+    mHighShelves.Prepare(Splat<Lanes2>(kNeutralPot), treble);
   }
 }
 
-template <bool SETTLED>
-Lanes2 Corvel::HighShelfStage(Lanes2 highCut, const ShelfStep& step, const Modes& modes) {
+template <bool SETTLED> Lanes2 Corvel::HighShelfStage(Lanes2 highCut, const Modes& modes) {
   if (modes.leftRight == 1) {
     mLanesAB = highCut;
   } else if (modes.leftRight == 0) {
     mLanesAB = Encode(highCut);
   }
-  if constexpr (SETTLED) {
-    return mHighShelves.ProcessSettled(mLanesAB);
-  } else {
-    return mHighShelves.FilterWith(step.coefficients, mLanesAB);
-  }
+  return SETTLED ? mHighShelves.ProcessSettled(mLanesAB) : mHighShelves.Filter(mLanesAB);
 }
 
-// The low shelf's frequency scale and pots for a frame, the coefficients that
-// gives, and the output gain, which sits between the two shelves.
-template <bool SETTLED> void Corvel::PrepareLowShelf(ShelfStep& step, double fs) {
-  if constexpr (!SETTLED) {
+// The low shelf's frequency scale and pots for a frame and the coefficients
+// that gives. Returns the frame's output gain, which sits between the two
+// shelves.
+template <bool SETTLED> Lanes2 Corvel::PrepareLowShelf(double fs) {
+  if constexpr (SETTLED) {
+    return State(mSmoothOutL, mSmoothOutR);
+  } else {
     mLowShelves.Calc(Splat<Lanes2>(fs) / TwoSteps(mSmoothLowFreq, mLowFreq));
-    step.gain = MakeLanes(mSmoothOutL.Step(mOutL), mSmoothOutR.Step(mOutR));
-    const Lanes2 bass = MakeLanes(mSmoothLowGainL.Step(mLowGainL), mSmoothLowGainR.Step(mLowGainR));
-    step.coefficients = mLowShelves.Prepare(bass, Splat<Lanes2>(kNeutralPot));
+    const Lanes2 gain = MakeLanes(mSmoothOutL.Step(mOutL), mSmoothOutR.Step(mOutR));
+    const Lanes2 bass =
+        MakeLanes(mSmoothLowGainL.Step(mLowGainL), mSmoothLowGainR.Step(mLowGainR));
+    mLowShelves.Prepare(bass, Splat<Lanes2>(kNeutralPot));
+    return gain;
   }
 }
 
 // PrepareLowShelf for one frame and PrepareHighShelf for the next, with the
 // two shelves' coefficients computed side by side.
-inline void Corvel::PrepareShelves(ShelfStep& low, ShelfStep& high, double fs) {
+inline Lanes2 Corvel::PrepareShelves(double fs) {
   mLowShelves.Calc(Splat<Lanes2>(fs) / TwoSteps(mSmoothLowFreq, mLowFreq));
-  low.gain = MakeLanes(mSmoothOutL.Step(mOutL), mSmoothOutR.Step(mOutR));
+  const Lanes2 gain = MakeLanes(mSmoothOutL.Step(mOutL), mSmoothOutR.Step(mOutR));
   const Lanes2 bass = MakeLanes(mSmoothLowGainL.Step(mLowGainL), mSmoothLowGainR.Step(mLowGainR));
   mHighShelves.Calc(Splat<Lanes2>(fs) / TwoSteps(mSmoothHighFreq, mHighFreq));
   const Lanes2 treble =
       MakeLanes(mSmoothHighGainL.Step(mHighGainL), mSmoothHighGainR.Step(mHighGainR));
   const Lanes2 neutral = Splat<Lanes2>(kNeutralPot);
-  std::tie(low.coefficients, high.coefficients) =
-      BasicBAX<Lanes2>::PreparePair(mLowShelves, bass, neutral, mHighShelves, neutral, treble);
+  BasicBAX<Lanes2>::PreparePair(mLowShelves, bass, neutral, mHighShelves, neutral, treble);
+  return gain;
 }
 
 // Bypass hands back the input, read again from the host's buffer.
 template <bool SETTLED>
-Lanes2 Corvel::LowShelfStage(Lanes2 high, Lanes2 in, const ShelfStep& step, const Modes& modes) {
-  Lanes2 low;
-  if constexpr (SETTLED) {
-    low = mLowShelves.ProcessSettled(high * State(mSmoothOutL, mSmoothOutR));
-  } else {
-    low = mLowShelves.FilterWith(step.coefficients, high * step.gain);
-  }
+Lanes2 Corvel::LowShelfStage(Lanes2 high, Lanes2 in, Lanes2 gain, const Modes& modes) {
+  const Lanes2 low =
+      SETTLED ? mLowShelves.ProcessSettled(high * gain) : mLowShelves.Filter(high * gain);
   if (modes.leftRight == 1) {
     mDecoded = low;
   } else if (modes.leftRight == 0) {
@@ -235,7 +231,8 @@ Lanes2 Corvel::LowShelfStage(Lanes2 high, Lanes2 in, const ShelfStep& step, cons
 // longest stage bounds how many frames must be in flight at once, so the
 // high cut's half-band filters and its filter pair are stages of their own,
 // and each shelf's coefficients (which depend on the controls only) are
-// worked out one iteration before the shelf filters its frame.
+// worked out one iteration before the shelf filters its frame (and after it
+// filtered the frame before, whose coefficients they replace).
 template <bool SETTLED, bool WIDE>
 void Corvel::ProcessFramesPipelined(const double* inL, const double* inR, double* outL,
                                     double* outR, int begin, int end, const Modes& modes,
@@ -246,7 +243,8 @@ void Corvel::ProcessFramesPipelined(const double* inL, const double* inR, double
   auto inBlock = [&](int i) { return i >= begin && i < end; };
   Lanes2 pre{}, lowCut{}, highCut{}, high{};
   SubSamples raised{}, filtered{};
-  ShelfStep highShelf{}, lowShelf{};
+  // The output gain of the frame the low shelf takes next.
+  Lanes2 gain{};
   // Frame i - k is at stage k.
   constexpr int kLast = kPipelineStages - 1;
   for (int i = begin; i < end + kLast; ++i) {
@@ -254,23 +252,23 @@ void Corvel::ProcessFramesPipelined(const double* inL, const double* inR, double
     if (inBlock(i - kLast)) {
       // A frame's inputs are read again (for bypass) just before its outputs
       // are written, so in-place buffers work.
-      const Lanes2 y = LowShelfStage<SETTLED>(high, input(i - kLast), lowShelf, modes);
+      const Lanes2 y = LowShelfStage<SETTLED>(high, input(i - kLast), gain, modes);
       if (write) {
         outL[i - kLast] = y[0];
         outR[i - kLast] = y[1];
       }
     }
     if (inBlock(i - 6)) {
-      high = HighShelfStage<SETTLED>(highCut, highShelf, modes);
+      high = HighShelfStage<SETTLED>(highCut, modes);
     }
     if (!SETTLED && WIDE && inBlock(i - 6) && inBlock(i - 5)) {
-      PrepareShelves(lowShelf, highShelf, fs);
+      gain = PrepareShelves(fs);
     } else {
       if (inBlock(i - 6)) {
-        PrepareLowShelf<SETTLED>(lowShelf, fs);
+        gain = PrepareLowShelf<SETTLED>(fs);
       }
       if (inBlock(i - 5)) {
-        PrepareHighShelf<SETTLED>(highShelf, fs);
+        PrepareHighShelf<SETTLED>(fs);
       }
     }
     if (inBlock(i - 5)) {

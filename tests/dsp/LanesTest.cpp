@@ -103,12 +103,8 @@ TEST(Lanes, ShelvesPreparedSideBySideMatchThemPreparedAlone) {
     for (BasicBAX<Lanes2>* stage : {&pairedB, &aloneB}) {
       stage->Calc(fB);
     }
-    const auto [coefficientsA, coefficientsB] =
-        BasicBAX<Lanes2>::PreparePair(pairedA, bassA, neutral, pairedB, neutral, trebleB);
-    ASSERT_TRUE(SameBits(pairedA.FilterWith(coefficientsA, xA), aloneA.Process(xA, bassA, neutral)))
-        << i;
-    ASSERT_TRUE(
-        SameBits(pairedB.FilterWith(coefficientsB, xB), aloneB.Process(xB, neutral, trebleB)))
-        << i;
+    BasicBAX<Lanes2>::PreparePair(pairedA, bassA, neutral, pairedB, neutral, trebleB);
+    ASSERT_TRUE(SameBits(pairedA.Filter(xA), aloneA.Process(xA, bassA, neutral))) << i;
+    ASSERT_TRUE(SameBits(pairedB.Filter(xB), aloneB.Process(xB, neutral, trebleB))) << i;
   }
 }
