@@ -15,6 +15,7 @@
 #pragma once
 
 #include <array>
+#include <utility>
 
 #include "BAX.h"
 #include "BAX_HC.h"
@@ -71,6 +72,8 @@ private:
     int bypass;
   };
 
+  // Every smoother with the target it glides toward.
+  std::array<std::pair<ParamSmoother*, double>, 10> SmoothersAndTargets();
   void SetSmootherWeights();
   void UpdateOversamplingFactor(int oversampling);
   // Whether every smoother and both shelves' pot smoothing are at rest, with

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -35,8 +36,8 @@ struct ShapeSaturatedLanes {
 
 // Two successive steps of one smoother, the first in lane 0.
 Lanes2 TwoSteps(ParamSmoother& s, double target) {
-  const double first = s.Step(target);
-  const double second = s.Step(target);
+  const double first = s.Glide(target);
+  const double second = s.Glide(target);
   return MakeLanes(first, second);
 }
 
@@ -60,14 +61,25 @@ Lanes2 Encode(Lanes2 lr) {
 
 } // namespace
 
+std::array<std::pair<ParamSmoother*, double>, 10> Corvel::SmoothersAndTargets() {
+  return {{{&mSmoothLowGainL, mLowGainL},
+           {&mSmoothLowGainR, mLowGainR},
+           {&mSmoothHighGainL, mHighGainL},
+           {&mSmoothHighGainR, mHighGainR},
+           {&mSmoothHighFreq, mHighFreq},
+           {&mSmoothLowFreq, mLowFreq},
+           {&mSmoothOutL, mOutL},
+           {&mSmoothOutR, mOutR},
+           {&mSmoothLowpass, mLowpass},
+           {&mSmoothHighpass, mHighpass}}};
+}
+
 void Corvel::SetSmootherWeights() {
   const double e = std::exp(kMinusTwoPi * (1.0 / GetSampleRate()));
   const double a = 1.0 - e;
-  for (ParamSmoother* s :
-       {&mSmoothLowGainL, &mSmoothLowGainR, &mSmoothHighGainL, &mSmoothHighGainR, &mSmoothHighFreq,
-        &mSmoothLowFreq, &mSmoothOutL, &mSmoothOutR, &mSmoothLowpass, &mSmoothHighpass}) {
-    s->a = a;
-    s->b = e;
+  for (auto [smoother, target] : SmoothersAndTargets()) {
+    smoother->a = a;
+    smoother->b = e;
   }
 }
 
@@ -166,7 +178,7 @@ template <bool SETTLED> void Corvel::PrepareHighShelf(double fs) {
     // Shelf A takes the first step of its frequency smoother, shelf B the second.
     mHighShelves.Calc(Splat<Lanes2>(fs) / TwoSteps(mSmoothHighFreq, mHighFreq));
     const Lanes2 treble =
-        MakeLanes(mSmoothHighGainL.Step(mHighGainL), mSmoothHighGainR.Step(mHighGainR));
+        MakeLanes(mSmoothHighGainL.Glide(mHighGainL), mSmoothHighGainR.Glide(mHighGainR));
     mHighShelves.Prepare(Splat<Lanes2>(kNeutralPot), treble);
   }
 }
@@ -188,9 +200,9 @@ template <bool SETTLED> Lanes2 Corvel::PrepareLowShelf(double fs) {
     return State(mSmoothOutL, mSmoothOutR);
   } else {
     mLowShelves.Calc(Splat<Lanes2>(fs) / TwoSteps(mSmoothLowFreq, mLowFreq));
-    const Lanes2 gain = MakeLanes(mSmoothOutL.Step(mOutL), mSmoothOutR.Step(mOutR));
+    const Lanes2 gain = MakeLanes(mSmoothOutL.Glide(mOutL), mSmoothOutR.Glide(mOutR));
     const Lanes2 bass =
-        MakeLanes(mSmoothLowGainL.Step(mLowGainL), mSmoothLowGainR.Step(mLowGainR));
+        MakeLanes(mSmoothLowGainL.Glide(mLowGainL), mSmoothLowGainR.Glide(mLowGainR));
     mLowShelves.Prepare(bass, Splat<Lanes2>(kNeutralPot));
     return gain;
   }
@@ -200,11 +212,11 @@ template <bool SETTLED> Lanes2 Corvel::PrepareLowShelf(double fs) {
 // two shelves' coefficients computed side by side.
 inline Lanes2 Corvel::PrepareShelves(double fs) {
   mLowShelves.Calc(Splat<Lanes2>(fs) / TwoSteps(mSmoothLowFreq, mLowFreq));
-  const Lanes2 gain = MakeLanes(mSmoothOutL.Step(mOutL), mSmoothOutR.Step(mOutR));
-  const Lanes2 bass = MakeLanes(mSmoothLowGainL.Step(mLowGainL), mSmoothLowGainR.Step(mLowGainR));
+  const Lanes2 gain = MakeLanes(mSmoothOutL.Glide(mOutL), mSmoothOutR.Glide(mOutR));
+  const Lanes2 bass = MakeLanes(mSmoothLowGainL.Glide(mLowGainL), mSmoothLowGainR.Glide(mLowGainR));
   mHighShelves.Calc(Splat<Lanes2>(fs) / TwoSteps(mSmoothHighFreq, mHighFreq));
   const Lanes2 treble =
-      MakeLanes(mSmoothHighGainL.Step(mHighGainL), mSmoothHighGainR.Step(mHighGainR));
+      MakeLanes(mSmoothHighGainL.Glide(mHighGainL), mSmoothHighGainR.Glide(mHighGainR));
   const Lanes2 neutral = Splat<Lanes2>(kNeutralPot);
   BasicBAX<Lanes2>::PreparePair(mLowShelves, bass, neutral, mHighShelves, neutral, treble);
   return gain;
@@ -307,6 +319,10 @@ inline void Corvel::RunChain(double** inputs, double** outputs, int nFrames, con
       ProcessFramesPipelined<true, WIDE>(inputs[0], inputs[1], outputs[0], outputs[1], i, nFrames,
                                          modes, fs);
       return;
+    }
+    // Smoothers already at rest are not stepped in this stretch.
+    for (auto [smoother, target] : SmoothersAndTargets()) {
+      smoother->CheckSettled(target);
     }
     const int end = std::min(nFrames, i + kSettleCheckInterval);
     ProcessFramesPipelined<false, WIDE>(inputs[0], inputs[1], outputs[0], outputs[1], i, end, modes,
