@@ -96,6 +96,8 @@ private:
   static constexpr int kPipelineStages = 8;
   // Each shelf's coefficients for a frame are worked out ahead of its filter;
   // the low shelf's preparation also gives the frame's output gain.
+  Lanes2 GlideHighShelfInputs(double fs);
+  Lanes2 GlideLowShelfInputs(double fs, Lanes2& bass);
   template <bool SETTLED> void PrepareHighShelf(double fs);
   template <bool SETTLED> Lanes2 HighShelfStage(Lanes2 highCut, const Modes& modes);
   template <bool SETTLED> Lanes2 PrepareLowShelf(double fs);

@@ -171,14 +171,26 @@ Corvel::SubSamples Corvel::HighCutFilterStage(SubSamples raised, double fs) {
   return {first, mHighCuts.Process(raised[1])};
 }
 
-// The high shelf's frequency scale and pots for a frame, and the coefficients
-// that gives.
+// A gliding frame's inputs of the high shelf's coefficients: the frequency
+// scale is set, the treble pots are returned.
+inline Lanes2 Corvel::GlideHighShelfInputs(double fs) {
+  // Shelf A takes the first step of its frequency smoother, shelf B the second.
+  mHighShelves.Calc(Splat<Lanes2>(fs) / TwoSteps(mSmoothHighFreq, mHighFreq));
+  return MakeLanes(mSmoothHighGainL.Glide(mHighGainL), mSmoothHighGainR.Glide(mHighGainR));
+}
+
+// The same for the low shelf: the bass pots, and the frame's output gain,
+// which sits between the two shelves.
+inline Lanes2 Corvel::GlideLowShelfInputs(double fs, Lanes2& bass) {
+  mLowShelves.Calc(Splat<Lanes2>(fs) / TwoSteps(mSmoothLowFreq, mLowFreq));
+  bass = MakeLanes(mSmoothLowGainL.Glide(mLowGainL), mSmoothLowGainR.Glide(mLowGainR));
+  return MakeLanes(mSmoothOutL.Glide(mOutL), mSmoothOutR.Glide(mOutR));
+}
+
+// The high shelf's coefficients for a frame.
 template <bool SETTLED> void Corvel::PrepareHighShelf(double fs) {
   if constexpr (!SETTLED) {
-    // Shelf A takes the first step of its frequency smoother, shelf B the second.
-    mHighShelves.Calc(Splat<Lanes2>(fs) / TwoSteps(mSmoothHighFreq, mHighFreq));
-    const Lanes2 treble =
-        MakeLanes(mSmoothHighGainL.Glide(mHighGainL), mSmoothHighGainR.Glide(mHighGainR));
+    const Lanes2 treble = GlideHighShelfInputs(fs);
     mHighShelves.Prepare(Splat<Lanes2>(kNeutralPot), treble);
   }
 }
@@ -192,31 +204,24 @@ template <bool SETTLED> Lanes2 Corvel::HighShelfStage(Lanes2 highCut, const Mode
   return SETTLED ? mHighShelves.ProcessSettled(mLanesAB) : mHighShelves.Filter(mLanesAB);
 }
 
-// The low shelf's frequency scale and pots for a frame and the coefficients
-// that gives. Returns the frame's output gain, which sits between the two
-// shelves.
+// The low shelf's coefficients for a frame; returns the frame's output gain.
 template <bool SETTLED> Lanes2 Corvel::PrepareLowShelf(double fs) {
   if constexpr (SETTLED) {
     return State(mSmoothOutL, mSmoothOutR);
   } else {
-    mLowShelves.Calc(Splat<Lanes2>(fs) / TwoSteps(mSmoothLowFreq, mLowFreq));
-    const Lanes2 gain = MakeLanes(mSmoothOutL.Glide(mOutL), mSmoothOutR.Glide(mOutR));
-    const Lanes2 bass =
-        MakeLanes(mSmoothLowGainL.Glide(mLowGainL), mSmoothLowGainR.Glide(mLowGainR));
+    Lanes2 bass;
+    const Lanes2 gain = GlideLowShelfInputs(fs, bass);
     mLowShelves.Prepare(bass, Splat<Lanes2>(kNeutralPot));
     return gain;
   }
 }
 
-// PrepareLowShelf for one frame and PrepareHighShelf for the next, with the
-// two shelves' coefficients computed side by side.
+// PrepareLowShelf for one frame and PrepareHighShelf for the next while
+// gliding, with the two shelves' coefficients computed side by side.
 inline Lanes2 Corvel::PrepareShelves(double fs) {
-  mLowShelves.Calc(Splat<Lanes2>(fs) / TwoSteps(mSmoothLowFreq, mLowFreq));
-  const Lanes2 gain = MakeLanes(mSmoothOutL.Glide(mOutL), mSmoothOutR.Glide(mOutR));
-  const Lanes2 bass = MakeLanes(mSmoothLowGainL.Glide(mLowGainL), mSmoothLowGainR.Glide(mLowGainR));
-  mHighShelves.Calc(Splat<Lanes2>(fs) / TwoSteps(mSmoothHighFreq, mHighFreq));
-  const Lanes2 treble =
-      MakeLanes(mSmoothHighGainL.Glide(mHighGainL), mSmoothHighGainR.Glide(mHighGainR));
+  Lanes2 bass;
+  const Lanes2 gain = GlideLowShelfInputs(fs, bass);
+  const Lanes2 treble = GlideHighShelfInputs(fs);
   const Lanes2 neutral = Splat<Lanes2>(kNeutralPot);
   BasicBAX<Lanes2>::PreparePair(mLowShelves, bass, neutral, mHighShelves, neutral, treble);
   return gain;
