@@ -234,8 +234,6 @@ private:
 
   // Up through DEPTH levels and f on each of the 2^DEPTH sub-samples in time order; the results
   // wait in the channel's work buffer for LowerLevels.
-  // At every level sub-sample k becomes sub-samples 2k and 2k + 1, and back down each pair
-  // (2k, 2k + 1) becomes sub-sample k.
   template <int DEPTH, typename F> void RaiseLevels(T x, F& f) {
     static_assert(DEPTH >= 1 && DEPTH <= LEVELS);
     // Kept within a page per two doubles of lane width, so no two of its buffers sit a whole
