@@ -112,18 +112,13 @@ public:
         throw std::bad_function_call();
       }
     }
-    switch (mRatio) {
-    case 2:
-      return Cascade<1>(x, f);
-    case 4:
-      return Cascade<2>(x, f);
-    case 8:
-      return Cascade<3>(x, f);
-    case 16:
-      return Cascade<4>(x, f);
-    default:
-      return static_cast<T>(std::invoke(f, x));
-    }
+    return AtDepth([&](auto depth) {
+      if constexpr (depth == 0) {
+        return static_cast<T>(std::invoke(f, x));
+      } else {
+        return Cascade<depth>(x, f);
+      }
+    });
   }
 
   // Process in two halves, for a caller that overlaps consecutive samples: Raise(x, f) runs
@@ -131,32 +126,22 @@ public:
   // Lower() after Raise(x, f) gives what Process(x, f) gives. Another Raise may come only
   // after that Lower. At ratio 1, Raise keeps f(x) for Lower.
   template <oversampler_detail::SampleFunction<T> F> void Raise(T x, F&& f) {
-    switch (mRatio) {
-    case 2:
-      return RaiseLevels<1>(x, f);
-    case 4:
-      return RaiseLevels<2>(x, f);
-    case 8:
-      return RaiseLevels<3>(x, f);
-    case 16:
-      return RaiseLevels<4>(x, f);
-    default:
-      mChannels[0].Down(0)[0] = static_cast<T>(std::invoke(f, x));
-    }
+    AtDepth([&](auto depth) {
+      if constexpr (depth == 0) {
+        mChannels[0].Down(0)[0] = static_cast<T>(std::invoke(f, x));
+      } else {
+        RaiseLevels<depth>(x, f);
+      }
+    });
   }
   T Lower() {
-    switch (mRatio) {
-    case 2:
-      return LowerLevels<1>();
-    case 4:
-      return LowerLevels<2>();
-    case 8:
-      return LowerLevels<3>();
-    case 16:
-      return LowerLevels<4>();
-    default:
-      return mChannels[0].Down(0)[0];
-    }
+    return AtDepth([&](auto depth) {
+      if constexpr (depth == 0) {
+        return mChannels[0].Down(0)[0];
+      } else {
+        return LowerLevels<depth>();
+      }
+    });
   }
 
   // Type-erased form. An empty function is a programming error: it raises
@@ -223,6 +208,23 @@ private:
   };
 
   static int RatioOf(EFactor factor) { return 1 << static_cast<int>(factor); }
+
+  // g called with the number of doubling levels of the current ratio (0 to 4) as a
+  // compile-time constant.
+  template <typename G> decltype(auto) AtDepth(G&& g) {
+    switch (mRatio) {
+    case 2:
+      return g(std::integral_constant<int, 1>{});
+    case 4:
+      return g(std::integral_constant<int, 2>{});
+    case 8:
+      return g(std::integral_constant<int, 3>{});
+    case 16:
+      return g(std::integral_constant<int, 4>{});
+    default:
+      return g(std::integral_constant<int, 0>{});
+    }
+  }
 
   // Up through DEPTH levels, f on each of the 2^DEPTH sub-samples in time order, back down.
   // At every level sub-sample k becomes sub-samples 2k and 2k + 1, and back down each pair
