@@ -5,7 +5,7 @@ RELEASE_DIR := build/release
 TEST_DIR := build/test
 TEST_RELEASE_DIR := build/test-release
 
-.PHONY: all deps demo test bench release test-build test-release-build clean
+.PHONY: all deps demo test bench release test-build test-release-build format-check clean
 
 all: release
 
@@ -32,7 +32,11 @@ test-release-build:
 	  -DCORVEL_BUILD_BENCH=OFF
 	$(CMAKE) --build $(TEST_RELEASE_DIR) -j $(JOBS)
 
-test: deps test-build test-release-build
+# Formatting is checked, never rewritten, by the test command.
+format-check: deps
+	./scripts/check-format.sh
+
+test: deps format-check test-build test-release-build
 	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
 	cd $(TEST_RELEASE_DIR) && ctest --output-on-failure -j $(JOBS)
 

@@ -13,6 +13,7 @@ packages=(
   libx11-dev xvfb xauth
   libgtest-dev libgmock-dev libbenchmark-dev
   binutils
+  clang-format git
 )
 
 missing=()

@@ -40,9 +40,11 @@ std::string StringOf(CFTypeRef string) {
 bool LoadAUBundle(const std::string& path, AUHostBundle& out, std::string& error) {
   out = AUHostBundle{};
   out.path = path;
-  CFHolder url(CFURLCreateFromFileSystemRepresentation(
-      nullptr, reinterpret_cast<const UInt8*>(path.c_str()), static_cast<CFIndex>(path.size()), true));
-  CFBundleRef bundle = url.get() ? CFBundleCreate(nullptr, static_cast<CFURLRef>(url.get())) : nullptr;
+  CFHolder url(CFURLCreateFromFileSystemRepresentation(nullptr,
+                                                       reinterpret_cast<const UInt8*>(path.c_str()),
+                                                       static_cast<CFIndex>(path.size()), true));
+  CFBundleRef bundle =
+      url.get() ? CFBundleCreate(nullptr, static_cast<CFURLRef>(url.get())) : nullptr;
   if (!bundle) {
     error = path + ": not a bundle (a directory with a readable Contents/Info.plist)";
     return false;
@@ -50,7 +52,8 @@ bool LoadAUBundle(const std::string& path, AUHostBundle& out, std::string& error
   out.identifier = StringOf(CFBundleGetIdentifier(bundle));
   const auto components = static_cast<CFArrayRef>(
       CFBundleGetValueForInfoDictionaryKey(bundle, CFSTR("AudioComponents")));
-  if (!components || CFGetTypeID(components) != CFArrayGetTypeID() || CFArrayGetCount(components) < 1) {
+  if (!components || CFGetTypeID(components) != CFArrayGetTypeID() ||
+      CFArrayGetCount(components) < 1) {
     error = path + ": Info.plist declares no AudioComponents";
     return false;
   }
@@ -73,7 +76,8 @@ bool LoadAUBundle(const std::string& path, AUHostBundle& out, std::string& error
   }
   out.version = static_cast<UInt32>(versionValue);
 
-  out.factory = reinterpret_cast<AudioComponentFactoryFunction>(FunctionNamed(bundle, out.factoryName));
+  out.factory =
+      reinterpret_cast<AudioComponentFactoryFunction>(FunctionNamed(bundle, out.factoryName));
   if (!out.factory) {
     error = path + ": the executable cannot be loaded or does not export " + out.factoryName;
     return false;

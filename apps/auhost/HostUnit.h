@@ -49,7 +49,8 @@ inline AudioStreamBasicDescription FloatFormat(double sampleRate, UInt32 channel
   AudioStreamBasicDescription asbd{};
   asbd.mSampleRate = sampleRate;
   asbd.mFormatID = kAudioFormatLinearPCM;
-  asbd.mFormatFlags = kAudioFormatFlagIsFloat | kAudioFormatFlagIsPacked | kAudioFormatFlagIsNonInterleaved;
+  asbd.mFormatFlags =
+      kAudioFormatFlagIsFloat | kAudioFormatFlagIsPacked | kAudioFormatFlagIsNonInterleaved;
   asbd.mBytesPerPacket = 4;
   asbd.mFramesPerPacket = 1;
   asbd.mBytesPerFrame = 4;
@@ -59,21 +60,22 @@ inline AudioStreamBasicDescription FloatFormat(double sampleRate, UInt32 channel
 }
 
 template <class T>
-OSStatus GetProp(AudioUnit unit, AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element, T& value) {
+OSStatus GetProp(AudioUnit unit, AudioUnitPropertyID id, AudioUnitScope scope,
+                 AudioUnitElement element, T& value) {
   UInt32 size = sizeof(T);
   return AudioUnitGetProperty(unit, id, scope, element, &value, &size);
 }
 
 template <class T>
-OSStatus SetProp(AudioUnit unit, AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element,
-                 const T& value) {
+OSStatus SetProp(AudioUnit unit, AudioUnitPropertyID id, AudioUnitScope scope,
+                 AudioUnitElement element, const T& value) {
   return AudioUnitSetProperty(unit, id, scope, element, &value, sizeof(T));
 }
 
 // Input and output stream formats, the block size and the sample rate a host
 // sets before it initialises a unit.
-inline OSStatus ConfigureUnit(AudioUnit unit, double sampleRate, UInt32 inChannels, UInt32 outChannels,
-                              UInt32 maxFrames) {
+inline OSStatus ConfigureUnit(AudioUnit unit, double sampleRate, UInt32 inChannels,
+                              UInt32 outChannels, UInt32 maxFrames) {
   OSStatus result = SetProp(unit, kAudioUnitProperty_StreamFormat, kAudioUnitScope_Input, 0,
                             FloatFormat(sampleRate, inChannels));
   if (result == noErr) {
@@ -81,7 +83,8 @@ inline OSStatus ConfigureUnit(AudioUnit unit, double sampleRate, UInt32 inChanne
                      FloatFormat(sampleRate, outChannels));
   }
   if (result == noErr) {
-    result = SetProp(unit, kAudioUnitProperty_MaximumFramesPerSlice, kAudioUnitScope_Global, 0, maxFrames);
+    result = SetProp(unit, kAudioUnitProperty_MaximumFramesPerSlice, kAudioUnitScope_Global, 0,
+                     maxFrames);
   }
   return result;
 }

@@ -46,7 +46,8 @@ bool ParseParamSet(std::string_view text, ParamSet& out, std::string& error) {
   if (valueText.size() > 1 && valueText[0] == '+') {
     valueText.remove_prefix(1);
   }
-  const auto [end, ec] = std::from_chars(valueText.data(), valueText.data() + valueText.size(), out.value);
+  const auto [end, ec] =
+      std::from_chars(valueText.data(), valueText.data() + valueText.size(), out.value);
   if (valueText.empty() || ec != std::errc() || end != valueText.data() + valueText.size() ||
       !std::isfinite(out.value)) {
     error = Quoted(text);

@@ -4,7 +4,8 @@
 
 RenderDriver::RenderDriver(AudioUnit unit, UInt32 inChannels, UInt32 outChannels, UInt32 maxFrames)
     : mUnit(unit), mInChannels(inChannels), mOutChannels(outChannels),
-      mInput(inChannels, std::vector<float>(maxFrames)), mOutput(outChannels, std::vector<float>(maxFrames)) {}
+      mInput(inChannels, std::vector<float>(maxFrames)),
+      mOutput(outChannels, std::vector<float>(maxFrames)) {}
 
 OSStatus RenderDriver::UseCallback(Source source) {
   mSource = std::move(source);
@@ -12,11 +13,13 @@ OSStatus RenderDriver::UseCallback(Source source) {
   return SetProp(mUnit, kAudioUnitProperty_SetRenderCallback, kAudioUnitScope_Input, 0, callback);
 }
 
-OSStatus RenderDriver::InputCallback(void* refCon, AudioUnitRenderActionFlags*, const AudioTimeStamp* time, UInt32,
-                                     UInt32 frames, AudioBufferList* data) {
+OSStatus RenderDriver::InputCallback(void* refCon, AudioUnitRenderActionFlags*,
+                                     const AudioTimeStamp* time, UInt32, UInt32 frames,
+                                     AudioBufferList* data) {
   auto* self = static_cast<RenderDriver*>(refCon);
   ++self->mCallbackCalls;
-  if (!time || !data || data->mNumberBuffers > self->mInChannels || frames > self->mInput[0].size()) {
+  if (!time || !data || data->mNumberBuffers > self->mInChannels ||
+      frames > self->mInput[0].size()) {
     return kAudioUnitErr_InvalidPropertyValue;
   }
   float* planes[2] = {nullptr, nullptr};
@@ -28,7 +31,8 @@ OSStatus RenderDriver::InputCallback(void* refCon, AudioUnitRenderActionFlags*, 
     }
     planes[c] = static_cast<float*>(data->mBuffers[c].mData);
   }
-  self->mSource(static_cast<std::uint64_t>(time->mSampleTime), frames, planes, data->mNumberBuffers);
+  self->mSource(static_cast<std::uint64_t>(time->mSampleTime), frames, planes,
+                data->mNumberBuffers);
   return noErr;
 }
 

@@ -15,7 +15,8 @@
 
 class RenderDriver {
 public:
-  using Source = std::function<void(std::uint64_t frame, UInt32 frames, float* const* planes, UInt32 channels)>;
+  using Source = std::function<void(std::uint64_t frame, UInt32 frames, float* const* planes,
+                                    UInt32 channels)>;
 
   RenderDriver(AudioUnit unit, UInt32 inChannels, UInt32 outChannels, UInt32 maxFrames);
 
@@ -33,8 +34,9 @@ public:
   int CallbackCalls() const { return mCallbackCalls; }
 
 private:
-  static OSStatus InputCallback(void* refCon, AudioUnitRenderActionFlags* flags, const AudioTimeStamp* time,
-                                UInt32 bus, UInt32 frames, AudioBufferList* data);
+  static OSStatus InputCallback(void* refCon, AudioUnitRenderActionFlags* flags,
+                                const AudioTimeStamp* time, UInt32 bus, UInt32 frames,
+                                AudioBufferList* data);
 
   AudioUnit mUnit;
   UInt32 mInChannels;

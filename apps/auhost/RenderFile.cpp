@@ -64,11 +64,16 @@ private:
 int ContainerFor(const std::string& path) {
   const size_t dot = path.find_last_of('.');
   std::string ext = dot == std::string::npos ? "" : path.substr(dot + 1);
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-  if (ext == "wav") return SF_FORMAT_WAV;
-  if (ext == "aif" || ext == "aiff") return SF_FORMAT_AIFF;
-  if (ext == "caf") return SF_FORMAT_CAF;
-  if (ext == "w64") return SF_FORMAT_W64;
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
+  if (ext == "wav")
+    return SF_FORMAT_WAV;
+  if (ext == "aif" || ext == "aiff")
+    return SF_FORMAT_AIFF;
+  if (ext == "caf")
+    return SF_FORMAT_CAF;
+  if (ext == "w64")
+    return SF_FORMAT_W64;
   return 0;
 }
 
@@ -77,8 +82,10 @@ void SweepFrames(std::uint64_t start, UInt32 frames, float* interleaved) {
   const double k = std::log(1000.0); // 20 Hz to 20 kHz
   for (UInt32 i = 0; i < frames; ++i) {
     const double t = static_cast<double>(start + i) / kSweepRate;
-    const double up = 2.0 * std::numbers::pi * 20.0 * seconds / k * (std::exp(k * t / seconds) - 1.0);
-    const double down = 2.0 * std::numbers::pi * 20000.0 * seconds / k * (1.0 - std::exp(-k * t / seconds));
+    const double up =
+        2.0 * std::numbers::pi * 20.0 * seconds / k * (std::exp(k * t / seconds) - 1.0);
+    const double down =
+        2.0 * std::numbers::pi * 20000.0 * seconds / k * (1.0 - std::exp(-k * t / seconds));
     interleaved[2 * i] = static_cast<float>(0.25 * std::sin(up));
     interleaved[2 * i + 1] = static_cast<float>(0.25 * std::sin(down));
   }
@@ -106,7 +113,8 @@ bool RenderFile(const RenderOptions& options, std::string& error) {
     sampleRate = inInfo.samplerate;
     totalFrames = static_cast<std::uint64_t>(std::max<sf_count_t>(inInfo.frames, 0));
     if (channels < 1 || channels > 2) {
-      error = options.input + ": " + std::to_string(channels) + " channels; the unit takes mono or stereo";
+      error = options.input + ": " + std::to_string(channels) +
+              " channels; the unit takes mono or stereo";
       return false;
     }
   }
@@ -182,7 +190,8 @@ bool RenderFile(const RenderOptions& options, std::string& error) {
     }
     status = driver.Render(n);
     if (status != noErr) {
-      error = "render failed at frame " + std::to_string(done) + ": status " + std::to_string(status);
+      error =
+          "render failed at frame " + std::to_string(done) + ": status " + std::to_string(status);
       return false;
     }
     for (UInt32 c = 0; c < ch; ++c) {
@@ -202,8 +211,8 @@ bool RenderFile(const RenderOptions& options, std::string& error) {
     return false;
   }
   partialOutput.Keep();
-  std::printf("%s: %llu frames, %d channel%s at %d Hz through %s, block %d\n", options.output.c_str(),
-              static_cast<unsigned long long>(totalFrames), channels, channels == 1 ? "" : "s", sampleRate,
-              bundle.name.c_str(), options.blockSize);
+  std::printf("%s: %llu frames, %d channel%s at %d Hz through %s, block %d\n",
+              options.output.c_str(), static_cast<unsigned long long>(totalFrames), channels,
+              channels == 1 ? "" : "s", sampleRate, bundle.name.c_str(), options.blockSize);
   return true;
 }

@@ -8,7 +8,8 @@
 
 float TestSignalSample(std::uint64_t frame, UInt32 channel) {
   const double t = static_cast<double>(frame);
-  const double tone = 0.3 * std::sin(2.0 * std::numbers::pi * (0.01 + 0.003 * channel) * t + channel);
+  const double tone =
+      0.3 * std::sin(2.0 * std::numbers::pi * (0.01 + 0.003 * channel) * t + channel);
   // A small integer hash as noise: the same value for the same frame, always.
   std::uint32_t h = static_cast<std::uint32_t>(frame * 2654435761u) ^ (channel * 0x9E3779B9u);
   h ^= h >> 15;
@@ -41,12 +42,15 @@ struct SourceUnit {
   std::vector<float> memory = std::vector<float>(kMaxSourceFrames * kMaxSourceChannels);
 };
 
-SourceUnit* UnitOf(void* self) { return static_cast<SourceUnit*>(self); }
+SourceUnit* UnitOf(void* self) {
+  return static_cast<SourceUnit*>(self);
+}
 
-OSStatus SourceRender(void* self, AudioUnitRenderActionFlags*, const AudioTimeStamp* time, UInt32 bus,
-                      UInt32 frames, AudioBufferList* data) {
+OSStatus SourceRender(void* self, AudioUnitRenderActionFlags*, const AudioTimeStamp* time,
+                      UInt32 bus, UInt32 frames, AudioBufferList* data) {
   SourceUnit* unit = UnitOf(self);
-  if (!time || !data || bus != 0 || frames > kMaxSourceFrames || data->mNumberBuffers > unit->channels) {
+  if (!time || !data || bus != 0 || frames > kMaxSourceFrames ||
+      data->mNumberBuffers > unit->channels) {
     return kAudioUnitErr_InvalidPropertyValue;
   }
   float* planes[kMaxSourceChannels] = {};
@@ -57,33 +61,41 @@ OSStatus SourceRender(void* self, AudioUnitRenderActionFlags*, const AudioTimeSt
     data->mBuffers[c].mDataByteSize = frames * sizeof(float);
     planes[c] = static_cast<float*>(data->mBuffers[c].mData);
   }
-  FillTestSignal(static_cast<std::uint64_t>(time->mSampleTime), frames, planes, data->mNumberBuffers);
+  FillTestSignal(static_cast<std::uint64_t>(time->mSampleTime), frames, planes,
+                 data->mNumberBuffers);
   return noErr;
 }
 
-OSStatus SourceNoOp(void*) { return noErr; }
+OSStatus SourceNoOp(void*) {
+  return noErr;
+}
 
 OSStatus SourceGetPropertyInfo(void* self, AudioUnitPropertyID id, AudioUnitScope, AudioUnitElement,
                                UInt32* size, Boolean* writable) {
-  if (id == kAudioUnitProperty_StreamFormat || (id == kAudioUnitProperty_FastDispatch && UnitOf(self)->offersFastProc)) {
-    if (size) *size = id == kAudioUnitProperty_StreamFormat ? 40 : 8;
-    if (writable) *writable = id == kAudioUnitProperty_StreamFormat;
+  if (id == kAudioUnitProperty_StreamFormat ||
+      (id == kAudioUnitProperty_FastDispatch && UnitOf(self)->offersFastProc)) {
+    if (size)
+      *size = id == kAudioUnitProperty_StreamFormat ? 40 : 8;
+    if (writable)
+      *writable = id == kAudioUnitProperty_StreamFormat;
     return noErr;
   }
   return kAudioUnitErr_InvalidProperty;
 }
 
-OSStatus SourceGetProperty(void* self, AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element,
-                           void* data, UInt32* size) {
+OSStatus SourceGetProperty(void* self, AudioUnitPropertyID id, AudioUnitScope scope,
+                           AudioUnitElement element, void* data, UInt32* size) {
   SourceUnit* unit = UnitOf(self);
   if (!data || !size) {
     return kAudioUnitErr_InvalidPropertyValue;
   }
-  if (id == kAudioUnitProperty_StreamFormat && scope == kAudioUnitScope_Output && element == 0 && *size >= 40) {
+  if (id == kAudioUnitProperty_StreamFormat && scope == kAudioUnitScope_Output && element == 0 &&
+      *size >= 40) {
     AudioStreamBasicDescription asbd{};
     asbd.mSampleRate = unit->sampleRate;
     asbd.mFormatID = kAudioFormatLinearPCM;
-    asbd.mFormatFlags = kAudioFormatFlagIsFloat | kAudioFormatFlagIsPacked | kAudioFormatFlagIsNonInterleaved;
+    asbd.mFormatFlags =
+        kAudioFormatFlagIsFloat | kAudioFormatFlagIsPacked | kAudioFormatFlagIsNonInterleaved;
     asbd.mBytesPerPacket = asbd.mBytesPerFrame = 4;
     asbd.mFramesPerPacket = 1;
     asbd.mChannelsPerFrame = unit->channels;
@@ -92,8 +104,8 @@ OSStatus SourceGetProperty(void* self, AudioUnitPropertyID id, AudioUnitScope sc
     *size = sizeof asbd;
     return noErr;
   }
-  if (id == kAudioUnitProperty_FastDispatch && unit->offersFastProc && element == kAudioUnitRenderSelect &&
-      *size >= sizeof(AudioUnitRenderProc)) {
+  if (id == kAudioUnitProperty_FastDispatch && unit->offersFastProc &&
+      element == kAudioUnitRenderSelect && *size >= sizeof(AudioUnitRenderProc)) {
     const AudioUnitRenderProc proc = SourceRender;
     std::memcpy(data, &proc, sizeof proc);
     *size = sizeof proc;
@@ -102,10 +114,10 @@ OSStatus SourceGetProperty(void* self, AudioUnitPropertyID id, AudioUnitScope sc
   return kAudioUnitErr_InvalidProperty;
 }
 
-OSStatus SourceSetProperty(void* self, AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element,
-                           const void* data, UInt32 size) {
-  if (id != kAudioUnitProperty_StreamFormat || scope != kAudioUnitScope_Output || element != 0 || !data ||
-      size < sizeof(AudioStreamBasicDescription)) {
+OSStatus SourceSetProperty(void* self, AudioUnitPropertyID id, AudioUnitScope scope,
+                           AudioUnitElement element, const void* data, UInt32 size) {
+  if (id != kAudioUnitProperty_StreamFormat || scope != kAudioUnitScope_Output || element != 0 ||
+      !data || size < sizeof(AudioStreamBasicDescription)) {
     return kAudioUnitErr_InvalidProperty;
   }
   AudioStreamBasicDescription asbd{};
@@ -123,24 +135,34 @@ OSStatus SourceSetProperty(void* self, AudioUnitPropertyID id, AudioUnitScope sc
 AudioComponentMethod SourceLookup(SInt16 selector) {
   switch (selector) {
   case kAudioUnitInitializeSelect:
-  case kAudioUnitUninitializeSelect: return reinterpret_cast<AudioComponentMethod>(&SourceNoOp);
-  case kAudioUnitGetPropertyInfoSelect: return reinterpret_cast<AudioComponentMethod>(&SourceGetPropertyInfo);
-  case kAudioUnitGetPropertySelect: return reinterpret_cast<AudioComponentMethod>(&SourceGetProperty);
-  case kAudioUnitSetPropertySelect: return reinterpret_cast<AudioComponentMethod>(&SourceSetProperty);
-  case kAudioUnitRenderSelect: return reinterpret_cast<AudioComponentMethod>(&SourceRender);
-  default: return nullptr;
+  case kAudioUnitUninitializeSelect:
+    return reinterpret_cast<AudioComponentMethod>(&SourceNoOp);
+  case kAudioUnitGetPropertyInfoSelect:
+    return reinterpret_cast<AudioComponentMethod>(&SourceGetPropertyInfo);
+  case kAudioUnitGetPropertySelect:
+    return reinterpret_cast<AudioComponentMethod>(&SourceGetProperty);
+  case kAudioUnitSetPropertySelect:
+    return reinterpret_cast<AudioComponentMethod>(&SourceSetProperty);
+  case kAudioUnitRenderSelect:
+    return reinterpret_cast<AudioComponentMethod>(&SourceRender);
+  default:
+    return nullptr;
   }
 }
 
-OSStatus SourceOpen(void*, AudioComponentInstance) { return noErr; }
+OSStatus SourceOpen(void*, AudioComponentInstance) {
+  return noErr;
+}
 
 OSStatus SourceClose(void* self) {
   delete UnitOf(self);
   return noErr;
 }
 
-template <bool FastProc> AudioComponentPlugInInterface* SourceFactory(const AudioComponentDescription*) {
-  auto* unit = new (std::nothrow) SourceUnit{{SourceOpen, SourceClose, SourceLookup, nullptr}, FastProc};
+template <bool FastProc>
+AudioComponentPlugInInterface* SourceFactory(const AudioComponentDescription*) {
+  auto* unit =
+      new (std::nothrow) SourceUnit{{SourceOpen, SourceClose, SourceLookup, nullptr}, FastProc};
   return unit ? &unit->interface : nullptr;
 }
 

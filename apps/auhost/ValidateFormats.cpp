@@ -13,7 +13,9 @@ constexpr AudioUnitScope kOutput = kAudioUnitScope_Output;
 
 UInt32 ChannelsReported(AudioUnit unit, AudioUnitScope scope) {
   AudioStreamBasicDescription asbd{};
-  return GetProp(unit, kAudioUnitProperty_StreamFormat, scope, 0, asbd) == noErr ? asbd.mChannelsPerFrame : 999;
+  return GetProp(unit, kAudioUnitProperty_StreamFormat, scope, 0, asbd) == noErr
+             ? asbd.mChannelsPerFrame
+             : 999;
 }
 
 void CheckDescriptions(ValidationContext& ctx, AudioUnit unit) {
@@ -21,17 +23,21 @@ void CheckDescriptions(ValidationContext& ctx, AudioUnit unit) {
   AUChannelInfo pairs[2] = {};
   UInt32 size = sizeof pairs;
   r.Check("supported channels: (1, 1) and (2, 2)",
-          AudioUnitGetProperty(unit, kAudioUnitProperty_SupportedNumChannels, kGlobal, 0, pairs, &size) == noErr &&
+          AudioUnitGetProperty(unit, kAudioUnitProperty_SupportedNumChannels, kGlobal, 0, pairs,
+                               &size) == noErr &&
               size == sizeof pairs && pairs[0].inChannels == 1 && pairs[0].outChannels == 1 &&
               pairs[1].inChannels == 2 && pairs[1].outChannels == 2);
   AudioStreamBasicDescription asbd{};
-  r.Check("stream format: float, packed, non-interleaved, 4 bytes, 32 bits, 2 channels before negotiation",
+  r.Check("stream format: float, packed, non-interleaved, 4 bytes, 32 bits, 2 channels before "
+          "negotiation",
           GetProp(unit, kAudioUnitProperty_StreamFormat, kOutput, 0, asbd) == noErr &&
-              asbd.mFormatID == kAudioFormatLinearPCM && asbd.mFormatFlags == 0x29 && asbd.mBytesPerPacket == 4 &&
-              asbd.mFramesPerPacket == 1 && asbd.mBytesPerFrame == 4 && asbd.mChannelsPerFrame == 2 &&
-              asbd.mBitsPerChannel == 32 && asbd.mSampleRate == 44100.0);
+              asbd.mFormatID == kAudioFormatLinearPCM && asbd.mFormatFlags == 0x29 &&
+              asbd.mBytesPerPacket == 4 && asbd.mFramesPerPacket == 1 && asbd.mBytesPerFrame == 4 &&
+              asbd.mChannelsPerFrame == 2 && asbd.mBitsPerChannel == 32 &&
+              asbd.mSampleRate == 44100.0);
   r.Check("stream format: the global scope describes output bus 0",
-          SetProp(unit, kAudioUnitProperty_StreamFormat, kGlobal, 0, FloatFormat(44100.0, 1)) == noErr &&
+          SetProp(unit, kAudioUnitProperty_StreamFormat, kGlobal, 0, FloatFormat(44100.0, 1)) ==
+                  noErr &&
               ChannelsReported(unit, kOutput) == 1 && ChannelsReported(unit, kGlobal) == 1);
 }
 
@@ -41,25 +47,31 @@ struct Refusal {
 };
 
 void CheckRefusals(ValidationContext& ctx, AudioUnit unit) {
-  std::vector<Refusal> refusals = {{"0 channels", FloatFormat(44100.0, 0)},
-                                   {"3 channels", FloatFormat(44100.0, 3)},
-                                   {"129 channels (more than an input list holds)", FloatFormat(44100.0, 129)},
-                                   {"a non-PCM format", FloatFormat(44100.0, 2)},
-                                   {"neither float nor packed", FloatFormat(44100.0, 2)},
-                                   {"an infinite sample rate", FloatFormat(std::numeric_limits<double>::infinity(), 2)}};
+  std::vector<Refusal> refusals = {
+      {"0 channels", FloatFormat(44100.0, 0)},
+      {"3 channels", FloatFormat(44100.0, 3)},
+      {"129 channels (more than an input list holds)", FloatFormat(44100.0, 129)},
+      {"a non-PCM format", FloatFormat(44100.0, 2)},
+      {"neither float nor packed", FloatFormat(44100.0, 2)},
+      {"an infinite sample rate", FloatFormat(std::numeric_limits<double>::infinity(), 2)}};
   refusals[3].format.mFormatID = CorvelMacFourCC("aac ");
   refusals[4].format.mFormatFlags = kAudioFormatFlagIsNonInterleaved;
   for (const Refusal& refusal : refusals) {
     for (AudioUnitScope scope : {kInput, kOutput}) {
-      const OSStatus status = SetProp(unit, kAudioUnitProperty_StreamFormat, scope, 0, refusal.format);
-      ctx.report.Check(std::string("stream format refused: ") + refusal.what + (scope == kInput ? " in" : " out"),
-                       status == kAudioUnitErr_InvalidProperty && ChannelsReported(unit, scope) == 0,
-                       StatusText(status) + ", now " + std::to_string(ChannelsReported(unit, scope)) + " channels");
+      const OSStatus status =
+          SetProp(unit, kAudioUnitProperty_StreamFormat, scope, 0, refusal.format);
+      ctx.report.Check(std::string("stream format refused: ") + refusal.what +
+                           (scope == kInput ? " in" : " out"),
+                       status == kAudioUnitErr_InvalidProperty &&
+                           ChannelsReported(unit, scope) == 0,
+                       StatusText(status) + ", now " +
+                           std::to_string(ChannelsReported(unit, scope)) + " channels");
     }
   }
   Float64 rate = 0.0;
   ctx.report.Check("stream format refused: the sample rate is left alone",
-                   GetProp(unit, kAudioUnitProperty_SampleRate, kGlobal, 0, rate) == noErr && rate == 44100.0);
+                   GetProp(unit, kAudioUnitProperty_SampleRate, kGlobal, 0, rate) == noErr &&
+                       rate == 44100.0);
 }
 
 void CheckInitialize(ValidationContext& ctx) {
@@ -72,26 +84,33 @@ void CheckInitialize(ValidationContext& ctx) {
                         Pair{2, 1, badComponentSelector}}) {
     HostUnit unit;
     HostUnit::New(ctx.bundle.component, unit);
-    const bool formats = SetProp(unit.get(), kAudioUnitProperty_StreamFormat, kInput, 0, FloatFormat(48000.0, p.in)) == noErr &&
-                         SetProp(unit.get(), kAudioUnitProperty_StreamFormat, kOutput, 0, FloatFormat(48000.0, p.out)) == noErr;
+    const bool formats = SetProp(unit.get(), kAudioUnitProperty_StreamFormat, kInput, 0,
+                                 FloatFormat(48000.0, p.in)) == noErr &&
+                         SetProp(unit.get(), kAudioUnitProperty_StreamFormat, kOutput, 0,
+                                 FloatFormat(48000.0, p.out)) == noErr;
     const std::string name = "initialize " + std::to_string(p.in) + "-" + std::to_string(p.out);
     const OSStatus status = AudioUnitInitialize(unit.get());
     r.Check(name + (p.init == noErr ? " succeeds" : " is refused"), formats && status == p.init,
-            "formats " + std::string(formats ? "set" : "refused") + ", initialize " + StatusText(status));
+            "formats " + std::string(formats ? "set" : "refused") + ", initialize " +
+                StatusText(status));
     if (p.init == noErr) {
       // While initialised, a format that breaks the pair is refused.
       const UInt32 otherCount = p.out == 1 ? 2 : 1;
-      r.Status(name + ": then an output format of " + std::to_string(otherCount) + " channels is refused",
-               SetProp(unit.get(), kAudioUnitProperty_StreamFormat, kOutput, 0, FloatFormat(48000.0, otherCount)),
+      r.Status(name + ": then an output format of " + std::to_string(otherCount) +
+                   " channels is refused",
+               SetProp(unit.get(), kAudioUnitProperty_StreamFormat, kOutput, 0,
+                       FloatFormat(48000.0, otherCount)),
                kAudioUnitErr_InvalidProperty);
       r.Check(name + ": uninitialize, initialize again with the output renegotiated",
               AudioUnitUninitialize(unit.get()) == noErr &&
-                  SetProp(unit.get(), kAudioUnitProperty_StreamFormat, kOutput, 0, FloatFormat(48000.0, p.out)) == noErr &&
+                  SetProp(unit.get(), kAudioUnitProperty_StreamFormat, kOutput, 0,
+                          FloatFormat(48000.0, p.out)) == noErr &&
                   AudioUnitInitialize(unit.get()) == noErr);
     }
     Float64 rate = 0.0;
     r.Check(name + ": the format's sample rate is taken",
-            GetProp(unit.get(), kAudioUnitProperty_SampleRate, kGlobal, 0, rate) == noErr && rate == 48000.0);
+            GetProp(unit.get(), kAudioUnitProperty_SampleRate, kGlobal, 0, rate) == noErr &&
+                rate == 48000.0);
   }
   HostUnit fresh;
   HostUnit::New(ctx.bundle.component, fresh);
@@ -102,7 +121,8 @@ void CheckInitialize(ValidationContext& ctx) {
 
 void ValidateFormats(ValidationContext& ctx) {
   HostUnit unit;
-  if (!ctx.report.Status("formats: open a unit", HostUnit::New(ctx.bundle.component, unit), noErr)) {
+  if (!ctx.report.Status("formats: open a unit", HostUnit::New(ctx.bundle.component, unit),
+                         noErr)) {
     return;
   }
   CheckDescriptions(ctx, unit.get());

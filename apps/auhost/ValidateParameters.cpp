@@ -24,27 +24,32 @@ void CheckInfoAndNames(ValidationContext& ctx, AudioUnit unit) {
   CheckReport& r = ctx.report;
   for (int i = 0; i < kExpectedParams; ++i) {
     const CorvelParamInfo& expected = CORVEL_PARAMS[static_cast<size_t>(i)];
-    const std::string label = "parameter " + std::to_string(i) + " (" + CorvelParamDisplayName(i) + "): ";
+    const std::string label =
+        "parameter " + std::to_string(i) + " (" + CorvelParamDisplayName(i) + "): ";
     // The oversampling switch is left untyped: hosts see a generic value.
     const AudioUnitParameterUnit expectedUnit =
         expected.initialised ? kAudioUnitParameterUnit_Indexed : kAudioUnitParameterUnit_Generic;
     AudioUnitParameterInfo info{};
-    const OSStatus status = GetProp(unit, kAudioUnitProperty_ParameterInfo, kGlobal, static_cast<UInt32>(i), info);
+    const OSStatus status =
+        GetProp(unit, kAudioUnitProperty_ParameterInfo, kGlobal, static_cast<UInt32>(i), info);
     const std::string cfName = Text(info.cfNameString);
     r.Check(label + "info: name, range, current value, unit, flags 0xC8000010",
-            status == noErr && std::strcmp(info.name, expected.name) == 0 && cfName == expected.name &&
-                info.minValue == expected.minValue && info.maxValue == expected.maxValue &&
-                info.defaultValue == expected.defaultValue && info.unit == expectedUnit &&
-                info.flags == 0xC8000010u && info.unitName == nullptr,
-            StatusText(status) + ", name \"" + info.name + "\", range " + std::to_string(info.minValue) + ".." +
-                std::to_string(info.maxValue) + ", flags " + std::to_string(info.flags));
+            status == noErr && std::strcmp(info.name, expected.name) == 0 &&
+                cfName == expected.name && info.minValue == expected.minValue &&
+                info.maxValue == expected.maxValue && info.defaultValue == expected.defaultValue &&
+                info.unit == expectedUnit && info.flags == 0xC8000010u && info.unitName == nullptr,
+            StatusText(status) + ", name \"" + info.name + "\", range " +
+                std::to_string(info.minValue) + ".." + std::to_string(info.maxValue) + ", flags " +
+                std::to_string(info.flags));
 
     AudioUnitParameterIDName full{static_cast<UInt32>(i), kAudioUnitParameterName_Full, nullptr};
     AudioUnitParameterIDName cut{static_cast<UInt32>(i), 4, nullptr};
-    const bool fullOk = GetProp(unit, kAudioUnitProperty_ParameterIDName, kGlobal, 0, full) == noErr &&
-                        Text(full.outName) == expected.name;
-    const bool cutOk = GetProp(unit, kAudioUnitProperty_ParameterIDName, kGlobal, 0, cut) == noErr &&
-                       Text(cut.outName) == std::string(expected.name).substr(0, 4);
+    const bool fullOk =
+        GetProp(unit, kAudioUnitProperty_ParameterIDName, kGlobal, 0, full) == noErr &&
+        Text(full.outName) == expected.name;
+    const bool cutOk =
+        GetProp(unit, kAudioUnitProperty_ParameterIDName, kGlobal, 0, cut) == noErr &&
+        Text(cut.outName) == std::string(expected.name).substr(0, 4);
     r.Check(label + "ID name in full and cut to 4 characters", fullOk && cutOk);
 
     const AudioUnitParameterValue low = static_cast<float>(expected.minValue);
@@ -57,15 +62,18 @@ void CheckInfoAndNames(ValidationContext& ctx, AudioUnit unit) {
         GetProp(unit, kAudioUnitProperty_ParameterStringFromValue, kGlobal, 0, highText) == noErr &&
         Text(highText.outString) == std::to_string(expected.maxValue);
     AudioUnitParameterValueFromString fromText{static_cast<UInt32>(i), CFSTR("1"), -1.0f};
-    const bool valueOk = GetProp(unit, kAudioUnitProperty_ParameterValueFromString, kGlobal, 0, fromText) == noErr &&
-                         fromText.outValue == 1.0f;
+    const bool valueOk =
+        GetProp(unit, kAudioUnitProperty_ParameterValueFromString, kGlobal, 0, fromText) == noErr &&
+        fromText.outValue == 1.0f;
     UInt32 size = 99;
     Boolean writable = true;
     const bool noValueStrings =
-        AudioUnitGetPropertyInfo(unit, kAudioUnitProperty_ParameterValueStrings, kGlobal, static_cast<UInt32>(i),
-                                 &size, &writable) == kAudioUnitErr_InvalidProperty &&
+        AudioUnitGetPropertyInfo(unit, kAudioUnitProperty_ParameterValueStrings, kGlobal,
+                                 static_cast<UInt32>(i), &size,
+                                 &writable) == kAudioUnitErr_InvalidProperty &&
         size == 0;
-    r.Check(label + "string from value, value from string, no value strings", stringsOk && valueOk && noValueStrings);
+    r.Check(label + "string from value, value from string, no value strings",
+            stringsOk && valueOk && noValueStrings);
   }
 
   AudioUnitParameterIDName longCut{0, 40, nullptr};
@@ -74,33 +82,40 @@ void CheckInfoAndNames(ValidationContext& ctx, AudioUnit unit) {
               Text(longCut.outName) == CORVEL_PARAMS[0].name);
   AudioUnitParameterStringFromValue current{0, nullptr, nullptr};
   r.Check("string from value: no value given formats the current value",
-          GetProp(unit, kAudioUnitProperty_ParameterStringFromValue, kGlobal, 0, current) == noErr &&
+          GetProp(unit, kAudioUnitProperty_ParameterStringFromValue, kGlobal, 0, current) ==
+                  noErr &&
               Text(current.outString) == std::to_string(CORVEL_PARAMS[0].defaultValue));
   AudioUnitParameterStringFromValue otherScope{0, nullptr, nullptr};
   r.Check("string from value: another scope answers noErr and writes nothing",
-          GetProp(unit, kAudioUnitProperty_ParameterStringFromValue, kAudioUnitScope_Input, 0, otherScope) == noErr &&
+          GetProp(unit, kAudioUnitProperty_ParameterStringFromValue, kAudioUnitScope_Input, 0,
+                  otherScope) == noErr &&
               otherScope.outString == nullptr);
 
   AudioUnitParameterNameInfo clump0{0, kAudioUnitParameterName_Full, nullptr};
   AudioUnitParameterNameInfo clump1{1, kAudioUnitParameterName_Full, nullptr};
   r.Check("clump names: id 0 and an id beyond the groups are not in use",
-          GetProp(unit, kAudioUnitProperty_ParameterClumpName, kGlobal, 0, clump0) == kAudioUnitErr_PropertyNotInUse &&
-              GetProp(unit, kAudioUnitProperty_ParameterClumpName, kGlobal, 0, clump1) == kAudioUnitErr_PropertyNotInUse);
+          GetProp(unit, kAudioUnitProperty_ParameterClumpName, kGlobal, 0, clump0) ==
+                  kAudioUnitErr_PropertyNotInUse &&
+              GetProp(unit, kAudioUnitProperty_ParameterClumpName, kGlobal, 0, clump1) ==
+                  kAudioUnitErr_PropertyNotInUse);
 
   AudioUnitParameterIDName badName{13, kAudioUnitParameterName_Full, nullptr};
   AudioUnitParameterIDName badLength{0, -2, nullptr};
   const AudioUnitParameterValue v = 1.0f;
   AudioUnitParameterStringFromValue badString{13, &v, nullptr};
   AudioUnitParameterValueFromString badValue{13, CFSTR("1"), -1.0f};
-  r.Check("names and strings: parameter 13 is InvalidParameter, a length below -1 InvalidPropertyValue",
-          GetProp(unit, kAudioUnitProperty_ParameterIDName, kGlobal, 0, badName) == kAudioUnitErr_InvalidParameter &&
-              GetProp(unit, kAudioUnitProperty_ParameterIDName, kGlobal, 0, badLength) ==
-                  kAudioUnitErr_InvalidPropertyValue &&
-              GetProp(unit, kAudioUnitProperty_ParameterStringFromValue, kGlobal, 0, badString) ==
-                  kAudioUnitErr_InvalidParameter &&
-              GetProp(unit, kAudioUnitProperty_ParameterValueFromString, kGlobal, 0, badValue) ==
-                  kAudioUnitErr_InvalidParameter &&
-              badName.outName == nullptr && badString.outString == nullptr && badValue.outValue == -1.0f);
+  r.Check(
+      "names and strings: parameter 13 is InvalidParameter, a length below -1 InvalidPropertyValue",
+      GetProp(unit, kAudioUnitProperty_ParameterIDName, kGlobal, 0, badName) ==
+              kAudioUnitErr_InvalidParameter &&
+          GetProp(unit, kAudioUnitProperty_ParameterIDName, kGlobal, 0, badLength) ==
+              kAudioUnitErr_InvalidPropertyValue &&
+          GetProp(unit, kAudioUnitProperty_ParameterStringFromValue, kGlobal, 0, badString) ==
+              kAudioUnitErr_InvalidParameter &&
+          GetProp(unit, kAudioUnitProperty_ParameterValueFromString, kGlobal, 0, badValue) ==
+              kAudioUnitErr_InvalidParameter &&
+          badName.outName == nullptr && badString.outString == nullptr &&
+          badValue.outValue == -1.0f);
 }
 
 void CheckGetAndSet(ValidationContext& ctx, AudioUnit unit) {
@@ -121,19 +136,23 @@ void CheckGetAndSet(ValidationContext& ctx, AudioUnit unit) {
       wrong += std::to_string(i);
     }
   }
-  r.Check("set parameter: values beyond the range are clamped, values inside kept, all 13", wrong.empty(),
-          "wrong for" + wrong);
+  r.Check("set parameter: values beyond the range are clamped, values inside kept, all 13",
+          wrong.empty(), "wrong for" + wrong);
 
   const std::vector<float> before = ParamValues(unit);
   AudioUnitParameterValue value = 0.0f;
   r.Check("parameter 13: get and set are InvalidParameter and change nothing",
           AudioUnitGetParameter(unit, 13, kGlobal, 0, &value) == kAudioUnitErr_InvalidParameter &&
-              AudioUnitSetParameter(unit, 13, kGlobal, 0, 1.0f, 0) == kAudioUnitErr_InvalidParameter &&
-              AudioUnitSetParameter(unit, 0xFFFFFFFFu, kGlobal, 0, 1.0f, 0) == kAudioUnitErr_InvalidParameter &&
+              AudioUnitSetParameter(unit, 13, kGlobal, 0, 1.0f, 0) ==
+                  kAudioUnitErr_InvalidParameter &&
+              AudioUnitSetParameter(unit, 0xFFFFFFFFu, kGlobal, 0, 1.0f, 0) ==
+                  kAudioUnitErr_InvalidParameter &&
               ParamValues(unit) == before);
   r.Check("parameters in a non-global scope: InvalidProperty",
-          AudioUnitGetParameter(unit, 0, kAudioUnitScope_Input, 0, &value) == kAudioUnitErr_InvalidProperty &&
-              AudioUnitSetParameter(unit, 0, kAudioUnitScope_Output, 0, 1.0f, 0) == kAudioUnitErr_InvalidProperty &&
+          AudioUnitGetParameter(unit, 0, kAudioUnitScope_Input, 0, &value) ==
+                  kAudioUnitErr_InvalidProperty &&
+              AudioUnitSetParameter(unit, 0, kAudioUnitScope_Output, 0, 1.0f, 0) ==
+                  kAudioUnitErr_InvalidProperty &&
               ParamValues(unit) == before);
 
   // Immediate events are applied in order; ramps are skipped; the first
@@ -148,7 +167,8 @@ void CheckGetAndSet(ValidationContext& ctx, AudioUnit unit) {
   };
   constexpr AUParameterEventType kRamped = 2;
   const AudioUnitParameterEvent threeEvents[3] = {event(0, kParameterEvent_Immediate, 3.0f),
-                                                  event(1, kRamped, 3.0f), event(2, kParameterEvent_Immediate, 3.0f)};
+                                                  event(1, kRamped, 3.0f),
+                                                  event(2, kParameterEvent_Immediate, 3.0f)};
   const OSStatus scheduled = AudioUnitScheduleParameters(unit, threeEvents, 3);
   const std::vector<float> after = ParamValues(unit);
   r.Check("schedule parameters: the ramped second of three events is skipped",
@@ -159,11 +179,13 @@ void CheckGetAndSet(ValidationContext& ctx, AudioUnit unit) {
   const OSStatus stopped = AudioUnitScheduleParameters(unit, stopping, 3);
   const std::vector<float> afterStop = ParamValues(unit);
   r.Check("schedule parameters: an event for parameter 13 stops the schedule with InvalidParameter",
-          stopped == kAudioUnitErr_InvalidParameter && afterStop[3] == 4.0f && afterStop[4] == after[4]);
+          stopped == kAudioUnitErr_InvalidParameter && afterStop[3] == 4.0f &&
+              afterStop[4] == after[4]);
 
   for (int i = 0; i < kExpectedParams; ++i) {
-    AudioUnitSetParameter(unit, static_cast<AudioUnitParameterID>(i), kGlobal, 0,
-                          static_cast<float>(CORVEL_PARAMS[static_cast<size_t>(i)].defaultValue + 1), 0);
+    AudioUnitSetParameter(
+        unit, static_cast<AudioUnitParameterID>(i), kGlobal, 0,
+        static_cast<float>(CORVEL_PARAMS[static_cast<size_t>(i)].defaultValue + 1), 0);
   }
   const std::vector<float> set = ParamValues(unit);
   r.Check("reset keeps every parameter value",
@@ -174,7 +196,8 @@ void CheckGetAndSet(ValidationContext& ctx, AudioUnit unit) {
 
 void ValidateParameters(ValidationContext& ctx) {
   HostUnit unit;
-  if (!ctx.report.Status("parameters: open a unit", HostUnit::New(ctx.bundle.component, unit), noErr)) {
+  if (!ctx.report.Status("parameters: open a unit", HostUnit::New(ctx.bundle.component, unit),
+                         noErr)) {
     return;
   }
   CheckInfoAndNames(ctx, unit.get());

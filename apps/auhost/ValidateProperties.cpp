@@ -33,58 +33,89 @@ struct InfoCase {
 const std::vector<InfoCase> kInfoCases = {
     {"ClassInfo", kAudioUnitProperty_ClassInfo, kGlobal, 0, noErr, 8, false},
     {"MakeConnection", kAudioUnitProperty_MakeConnection, kInput, 0, noErr, 16, true},
-    {"MakeConnection (output scope)", kAudioUnitProperty_MakeConnection, kOutput, 0, kAudioUnitErr_InvalidProperty, 0, false},
+    {"MakeConnection (output scope)", kAudioUnitProperty_MakeConnection, kOutput, 0,
+     kAudioUnitErr_InvalidProperty, 0, false},
     {"SampleRate", kAudioUnitProperty_SampleRate, kGlobal, 0, noErr, 8, true},
     {"SampleRate (input scope)", kAudioUnitProperty_SampleRate, kInput, 0, noErr, 8, true},
-    {"ParameterList", kAudioUnitProperty_ParameterList, kGlobal, 0, noErr, 4 * kExpectedParams, false},
+    {"ParameterList", kAudioUnitProperty_ParameterList, kGlobal, 0, noErr, 4 * kExpectedParams,
+     false},
     {"ParameterList (input scope)", kAudioUnitProperty_ParameterList, kInput, 0, noErr, 0, false},
     {"ParameterInfo", kAudioUnitProperty_ParameterInfo, kGlobal, 12, noErr, 104, false},
-    {"ParameterInfo (element 13)", kAudioUnitProperty_ParameterInfo, kGlobal, 13, kAudioUnitErr_InvalidElement, 0, false},
-    {"ParameterInfo (input scope)", kAudioUnitProperty_ParameterInfo, kInput, 0, kAudioUnitErr_InvalidProperty, 0, false},
-    {"FastDispatch", kAudioUnitProperty_FastDispatch, kGlobal, kAudioUnitRenderSelect, kAudioUnitErr_InvalidElement, 0, false},
+    {"ParameterInfo (element 13)", kAudioUnitProperty_ParameterInfo, kGlobal, 13,
+     kAudioUnitErr_InvalidElement, 0, false},
+    {"ParameterInfo (input scope)", kAudioUnitProperty_ParameterInfo, kInput, 0,
+     kAudioUnitErr_InvalidProperty, 0, false},
+    {"FastDispatch", kAudioUnitProperty_FastDispatch, kGlobal, kAudioUnitRenderSelect,
+     kAudioUnitErr_InvalidElement, 0, false},
     {"StreamFormat (input 0)", kAudioUnitProperty_StreamFormat, kInput, 0, noErr, 40, true},
     {"StreamFormat (output 0)", kAudioUnitProperty_StreamFormat, kOutput, 0, noErr, 40, true},
     {"StreamFormat (global 0)", kAudioUnitProperty_StreamFormat, kGlobal, 0, noErr, 40, true},
-    {"StreamFormat (input 1)", kAudioUnitProperty_StreamFormat, kInput, 1, kAudioUnitErr_InvalidProperty, 0, false},
-    {"StreamFormat (output 1)", kAudioUnitProperty_StreamFormat, kOutput, 1, kAudioUnitErr_InvalidProperty, 0, false},
-    {"StreamFormat (other scope)", kAudioUnitProperty_StreamFormat, kOtherScope, 0, kAudioUnitErr_InvalidProperty, 0, false},
+    {"StreamFormat (input 1)", kAudioUnitProperty_StreamFormat, kInput, 1,
+     kAudioUnitErr_InvalidProperty, 0, false},
+    {"StreamFormat (output 1)", kAudioUnitProperty_StreamFormat, kOutput, 1,
+     kAudioUnitErr_InvalidProperty, 0, false},
+    {"StreamFormat (other scope)", kAudioUnitProperty_StreamFormat, kOtherScope, 0,
+     kAudioUnitErr_InvalidProperty, 0, false},
     {"ElementCount", kAudioUnitProperty_ElementCount, kInput, 0, noErr, 4, false},
     {"Latency", kAudioUnitProperty_Latency, kGlobal, 0, noErr, 8, false},
-    {"Latency (input scope)", kAudioUnitProperty_Latency, kInput, 0, kAudioUnitErr_InvalidProperty, 0, false},
+    {"Latency (input scope)", kAudioUnitProperty_Latency, kInput, 0, kAudioUnitErr_InvalidProperty,
+     0, false},
     {"SupportedNumChannels", kAudioUnitProperty_SupportedNumChannels, kGlobal, 0, noErr, 8, false},
-    {"SupportedNumChannels (output scope)", kAudioUnitProperty_SupportedNumChannels, kOutput, 0, kAudioUnitErr_InvalidProperty, 0, false},
+    {"SupportedNumChannels (output scope)", kAudioUnitProperty_SupportedNumChannels, kOutput, 0,
+     kAudioUnitErr_InvalidProperty, 0, false},
     {"MaximumFramesPerSlice", kAudioUnitProperty_MaximumFramesPerSlice, kGlobal, 0, noErr, 4, true},
-    {"MaximumFramesPerSlice (input scope)", kAudioUnitProperty_MaximumFramesPerSlice, kInput, 0, kAudioUnitErr_InvalidProperty, 0, false},
-    {"ParameterValueStrings (no display texts)", kAudioUnitProperty_ParameterValueStrings, kGlobal, 0, kAudioUnitErr_InvalidProperty, 0, false},
-    {"ParameterValueStrings (element 13)", kAudioUnitProperty_ParameterValueStrings, kGlobal, 13, kAudioUnitErr_InvalidElement, 0, false},
-    {"GetUIComponentList (no editor)", kAudioUnitProperty_GetUIComponentList, kGlobal, 0, kAudioUnitErr_InvalidProperty, 0, false},
-    {"AudioChannelLayout", kAudioUnitProperty_AudioChannelLayout, kOutput, 0, kAudioUnitErr_InvalidPropertyValue, 0, false},
+    {"MaximumFramesPerSlice (input scope)", kAudioUnitProperty_MaximumFramesPerSlice, kInput, 0,
+     kAudioUnitErr_InvalidProperty, 0, false},
+    {"ParameterValueStrings (no display texts)", kAudioUnitProperty_ParameterValueStrings, kGlobal,
+     0, kAudioUnitErr_InvalidProperty, 0, false},
+    {"ParameterValueStrings (element 13)", kAudioUnitProperty_ParameterValueStrings, kGlobal, 13,
+     kAudioUnitErr_InvalidElement, 0, false},
+    {"GetUIComponentList (no editor)", kAudioUnitProperty_GetUIComponentList, kGlobal, 0,
+     kAudioUnitErr_InvalidProperty, 0, false},
+    {"AudioChannelLayout", kAudioUnitProperty_AudioChannelLayout, kOutput, 0,
+     kAudioUnitErr_InvalidPropertyValue, 0, false},
     {"TailTime", kAudioUnitProperty_TailTime, kGlobal, 0, noErr, 8, false},
-    {"TailTime (output scope)", kAudioUnitProperty_TailTime, kOutput, 0, kAudioUnitErr_InvalidProperty, 0, false},
+    {"TailTime (output scope)", kAudioUnitProperty_TailTime, kOutput, 0,
+     kAudioUnitErr_InvalidProperty, 0, false},
     {"BypassEffect", kAudioUnitProperty_BypassEffect, kGlobal, 0, noErr, 4, true},
-    {"BypassEffect (input scope)", kAudioUnitProperty_BypassEffect, kInput, 0, kAudioUnitErr_InvalidProperty, 0, false},
+    {"BypassEffect (input scope)", kAudioUnitProperty_BypassEffect, kInput, 0,
+     kAudioUnitErr_InvalidProperty, 0, false},
     {"LastRenderError", kAudioUnitProperty_LastRenderError, kGlobal, 0, noErr, 4, false},
     {"SetRenderCallback", kAudioUnitProperty_SetRenderCallback, kInput, 0, noErr, 16, true},
-    {"SetRenderCallback (input 1)", kAudioUnitProperty_SetRenderCallback, kInput, 1, kAudioUnitErr_InvalidProperty, 0, false},
-    {"SetRenderCallback (output scope)", kAudioUnitProperty_SetRenderCallback, kOutput, 0, kAudioUnitErr_InvalidProperty, 0, false},
+    {"SetRenderCallback (input 1)", kAudioUnitProperty_SetRenderCallback, kInput, 1,
+     kAudioUnitErr_InvalidProperty, 0, false},
+    {"SetRenderCallback (output scope)", kAudioUnitProperty_SetRenderCallback, kOutput, 0,
+     kAudioUnitErr_InvalidProperty, 0, false},
     {"FactoryPresets", kAudioUnitProperty_FactoryPresets, kGlobal, 0, noErr, 8, false},
     {"HostCallbacks", kAudioUnitProperty_HostCallbacks, kGlobal, 0, noErr, 32, true},
-    {"HostCallbacks (input scope)", kAudioUnitProperty_HostCallbacks, kInput, 0, kAudioUnitErr_InvalidProperty, 0, false},
+    {"HostCallbacks (input scope)", kAudioUnitProperty_HostCallbacks, kInput, 0,
+     kAudioUnitErr_InvalidProperty, 0, false},
     {"CurrentPreset", kAudioUnitProperty_CurrentPreset, kGlobal, 0, noErr, 16, true},
     {"PresentPreset", kAudioUnitProperty_PresentPreset, kGlobal, 0, noErr, 16, true},
-    {"ElementName (info says not there)", kAudioUnitProperty_ElementName, kOutput, 0, kAudioUnitErr_InvalidProperty, 8, false},
-    {"ElementName (input 2)", kAudioUnitProperty_ElementName, kInput, 2, kAudioUnitErr_InvalidElement, 0, false},
-    {"ElementName (output 1)", kAudioUnitProperty_ElementName, kOutput, 1, kAudioUnitErr_InvalidElement, 0, false},
-    {"ElementName (global scope)", kAudioUnitProperty_ElementName, kGlobal, 0, kAudioUnitErr_InvalidScope, 0, false},
-    {"CocoaUI (no editor)", kAudioUnitProperty_CocoaUI, kGlobal, 0, kAudioUnitErr_InvalidProperty, 0, false},
-    {"SupportedChannelLayoutTags", kAudioUnitProperty_SupportedChannelLayoutTags, kOutput, 0, kAudioUnitErr_InvalidProperty, 0, false},
-    {"ParameterStringFromValue", kAudioUnitProperty_ParameterStringFromValue, kGlobal, 0, noErr, 24, false},
+    {"ElementName (info says not there)", kAudioUnitProperty_ElementName, kOutput, 0,
+     kAudioUnitErr_InvalidProperty, 8, false},
+    {"ElementName (input 2)", kAudioUnitProperty_ElementName, kInput, 2,
+     kAudioUnitErr_InvalidElement, 0, false},
+    {"ElementName (output 1)", kAudioUnitProperty_ElementName, kOutput, 1,
+     kAudioUnitErr_InvalidElement, 0, false},
+    {"ElementName (global scope)", kAudioUnitProperty_ElementName, kGlobal, 0,
+     kAudioUnitErr_InvalidScope, 0, false},
+    {"CocoaUI (no editor)", kAudioUnitProperty_CocoaUI, kGlobal, 0, kAudioUnitErr_InvalidProperty,
+     0, false},
+    {"SupportedChannelLayoutTags", kAudioUnitProperty_SupportedChannelLayoutTags, kOutput, 0,
+     kAudioUnitErr_InvalidProperty, 0, false},
+    {"ParameterStringFromValue", kAudioUnitProperty_ParameterStringFromValue, kGlobal, 0, noErr, 24,
+     false},
     {"ParameterIDName", kAudioUnitProperty_ParameterIDName, kGlobal, 0, noErr, 16, false},
     {"ParameterClumpName", kAudioUnitProperty_ParameterClumpName, kGlobal, 0, noErr, 16, false},
-    {"ParameterValueFromString", kAudioUnitProperty_ParameterValueFromString, kGlobal, 0, noErr, 24, false},
-    {"OfflineRender (set only)", kAudioUnitProperty_OfflineRender, kGlobal, 0, kAudioUnitErr_InvalidProperty, 0, false},
-    {"AUHostIdentifier (set only)", kAudioUnitProperty_AUHostIdentifier, kGlobal, 0, kAudioUnitErr_InvalidProperty, 0, false},
-    {"InstrumentCount (not an instrument)", kMusicDeviceProperty_InstrumentCount, kGlobal, 0, kAudioUnitErr_InvalidProperty, 0, false},
+    {"ParameterValueFromString", kAudioUnitProperty_ParameterValueFromString, kGlobal, 0, noErr, 24,
+     false},
+    {"OfflineRender (set only)", kAudioUnitProperty_OfflineRender, kGlobal, 0,
+     kAudioUnitErr_InvalidProperty, 0, false},
+    {"AUHostIdentifier (set only)", kAudioUnitProperty_AUHostIdentifier, kGlobal, 0,
+     kAudioUnitErr_InvalidProperty, 0, false},
+    {"InstrumentCount (not an instrument)", kMusicDeviceProperty_InstrumentCount, kGlobal, 0,
+     kAudioUnitErr_InvalidProperty, 0, false},
     {"the private plug-in object", kPlugInObjectProperty, kGlobal, 0, noErr, 8, false},
     {"an unknown property", 9999, kGlobal, 0, kAudioUnitErr_InvalidProperty, 0, false},
 };
@@ -94,15 +125,17 @@ void CheckInfo(ValidationContext& ctx, AudioUnit unit) {
   for (const InfoCase& c : kInfoCases) {
     UInt32 size = 0;
     Boolean writable = false;
-    const OSStatus status = AudioUnitGetPropertyInfo(unit, c.id, c.scope, c.element, &size, &writable);
+    const OSStatus status =
+        AudioUnitGetPropertyInfo(unit, c.id, c.scope, c.element, &size, &writable);
     const bool sizeMatters = status == noErr || c.size != 0;
-    if (status != c.status || (sizeMatters && size != c.size) || (status == noErr && (writable != 0) != c.writable)) {
-      wrong += std::string(wrong.empty() ? "" : "; ") + c.name + ": " + StatusText(status) + ", size " +
-               std::to_string(size) + (writable ? ", writable" : "");
+    if (status != c.status || (sizeMatters && size != c.size) ||
+        (status == noErr && (writable != 0) != c.writable)) {
+      wrong += std::string(wrong.empty() ? "" : "; ") + c.name + ": " + StatusText(status) +
+               ", size " + std::to_string(size) + (writable ? ", writable" : "");
     }
   }
-  ctx.report.Check("property info: status, size and writable flag for " + std::to_string(kInfoCases.size()) +
-                       " ids, scopes and elements",
+  ctx.report.Check("property info: status, size and writable flag for " +
+                       std::to_string(kInfoCases.size()) + " ids, scopes and elements",
                    wrong.empty(), wrong);
 }
 
@@ -112,23 +145,33 @@ void CheckFreshValues(ValidationContext& ctx, AudioUnit unit) {
   UInt32 maxFrames = 0, bypass = 1;
   OSStatus lastError = -1;
   r.Check("get: sample rate 44100, latency 0, tail 0",
-          GetProp(unit, kAudioUnitProperty_SampleRate, kGlobal, 0, rate) == noErr && rate == 44100.0 &&
-              GetProp(unit, kAudioUnitProperty_Latency, kGlobal, 0, latency) == noErr && latency == 0.0 &&
+          GetProp(unit, kAudioUnitProperty_SampleRate, kGlobal, 0, rate) == noErr &&
+              rate == 44100.0 &&
+              GetProp(unit, kAudioUnitProperty_Latency, kGlobal, 0, latency) == noErr &&
+              latency == 0.0 &&
               GetProp(unit, kAudioUnitProperty_TailTime, kGlobal, 0, tail) == noErr && tail == 0.0);
   r.Check("get: maximum frames 1024, not bypassed, last render error 0",
-          GetProp(unit, kAudioUnitProperty_MaximumFramesPerSlice, kGlobal, 0, maxFrames) == noErr && maxFrames == 1024 &&
-              GetProp(unit, kAudioUnitProperty_BypassEffect, kGlobal, 0, bypass) == noErr && bypass == 0 &&
-              GetProp(unit, kAudioUnitProperty_LastRenderError, kGlobal, 0, lastError) == noErr && lastError == 0);
+          GetProp(unit, kAudioUnitProperty_MaximumFramesPerSlice, kGlobal, 0, maxFrames) == noErr &&
+              maxFrames == 1024 &&
+              GetProp(unit, kAudioUnitProperty_BypassEffect, kGlobal, 0, bypass) == noErr &&
+              bypass == 0 &&
+              GetProp(unit, kAudioUnitProperty_LastRenderError, kGlobal, 0, lastError) == noErr &&
+              lastError == 0);
   UInt32 global = 0, inputs = 0, outputs = 0, other = 9;
   r.Check("get: element counts 1 global, 1 input, 1 output, 0 elsewhere",
-          GetProp(unit, kAudioUnitProperty_ElementCount, kGlobal, 0, global) == noErr && global == 1 &&
-              GetProp(unit, kAudioUnitProperty_ElementCount, kInput, 0, inputs) == noErr && inputs == 1 &&
-              GetProp(unit, kAudioUnitProperty_ElementCount, kOutput, 0, outputs) == noErr && outputs == 1 &&
-              GetProp(unit, kAudioUnitProperty_ElementCount, kOtherScope, 0, other) == noErr && other == 0);
+          GetProp(unit, kAudioUnitProperty_ElementCount, kGlobal, 0, global) == noErr &&
+              global == 1 &&
+              GetProp(unit, kAudioUnitProperty_ElementCount, kInput, 0, inputs) == noErr &&
+              inputs == 1 &&
+              GetProp(unit, kAudioUnitProperty_ElementCount, kOutput, 0, outputs) == noErr &&
+              outputs == 1 &&
+              GetProp(unit, kAudioUnitProperty_ElementCount, kOtherScope, 0, other) == noErr &&
+              other == 0);
 
   AudioUnitParameterID ids[kExpectedParams] = {};
   UInt32 size = sizeof ids;
-  bool idsInOrder = AudioUnitGetProperty(unit, kAudioUnitProperty_ParameterList, kGlobal, 0, ids, &size) == noErr &&
+  bool idsInOrder = AudioUnitGetProperty(unit, kAudioUnitProperty_ParameterList, kGlobal, 0, ids,
+                                         &size) == noErr &&
                     size == sizeof ids;
   for (int i = 0; idsInOrder && i < kExpectedParams; ++i) {
     idsInOrder = ids[i] == static_cast<AudioUnitParameterID>(i);
@@ -141,7 +184,8 @@ void CheckFreshValues(ValidationContext& ctx, AudioUnit unit) {
     const char* text;
   };
   std::string wrong;
-  for (const Label& l : {Label{kInput, 0, "input"}, Label{kInput, 1, "aux input"}, Label{kOutput, 0, "output"}}) {
+  for (const Label& l :
+       {Label{kInput, 0, "input"}, Label{kInput, 1, "aux input"}, Label{kOutput, 0, "output"}}) {
     CFStringRef name = nullptr;
     const OSStatus status = GetProp(unit, kAudioUnitProperty_ElementName, l.scope, l.element, name);
     if (status != noErr || StringOf(name) != l.text) {
@@ -152,22 +196,26 @@ void CheckFreshValues(ValidationContext& ctx, AudioUnit unit) {
       CFRelease(name);
     }
   }
-  r.Check("get: element names \"input\", \"aux input\", \"output\"", wrong.empty(), "wrong:" + wrong);
+  r.Check("get: element names \"input\", \"aux input\", \"output\"", wrong.empty(),
+          "wrong:" + wrong);
 
   void* object = nullptr;
-  r.Check("get: the private plug-in object", GetProp(unit, kPlugInObjectProperty, kGlobal, 0, object) == noErr && object);
+  r.Check("get: the private plug-in object",
+          GetProp(unit, kPlugInObjectProperty, kGlobal, 0, object) == noErr && object);
 
   Float64 small = 0.0;
   UInt32 tooSmall = 4;
   r.Status("get: a buffer smaller than the value is refused",
            AudioUnitGetProperty(unit, kAudioUnitProperty_SampleRate, kGlobal, 0, &small, &tooSmall),
            kAudioUnitErr_InvalidPropertyValue);
-  r.Status("get: an unknown property", AudioUnitGetProperty(unit, 9999, kGlobal, 0, &small, &tooSmall),
+  r.Status("get: an unknown property",
+           AudioUnitGetProperty(unit, 9999, kGlobal, 0, &small, &tooSmall),
            kAudioUnitErr_InvalidProperty);
 }
 
 int gListenerCalls = 0;
-void CountingListener(void* userData, AudioUnit, AudioUnitPropertyID, AudioUnitScope, AudioUnitElement) {
+void CountingListener(void* userData, AudioUnit, AudioUnitPropertyID, AudioUnitScope,
+                      AudioUnitElement) {
   ++gListenerCalls;
   if (userData) {
     ++*static_cast<int*>(userData);
@@ -179,44 +227,61 @@ void CheckSets(ValidationContext& ctx, AudioUnit unit) {
   Float64 rate = 0.0;
   r.Check("set: sample rate 48000 reads back",
           SetProp(unit, kAudioUnitProperty_SampleRate, kGlobal, 0, Float64{48000.0}) == noErr &&
-              GetProp(unit, kAudioUnitProperty_SampleRate, kGlobal, 0, rate) == noErr && rate == 48000.0);
+              GetProp(unit, kAudioUnitProperty_SampleRate, kGlobal, 0, rate) == noErr &&
+              rate == 48000.0);
   std::string accepted;
   for (Float64 bad : {0.0, -44100.0, std::nan(""), std::numeric_limits<double>::infinity()}) {
-    if (SetProp(unit, kAudioUnitProperty_SampleRate, kGlobal, 0, bad) != kAudioUnitErr_InvalidPropertyValue) {
+    if (SetProp(unit, kAudioUnitProperty_SampleRate, kGlobal, 0, bad) !=
+        kAudioUnitErr_InvalidPropertyValue) {
       accepted += ' ';
       accepted += std::to_string(bad);
     }
   }
   r.Check("set: sample rates 0, negative, NaN and infinite are refused, the rate kept",
-          accepted.empty() && GetProp(unit, kAudioUnitProperty_SampleRate, kGlobal, 0, rate) == noErr && rate == 48000.0,
+          accepted.empty() &&
+              GetProp(unit, kAudioUnitProperty_SampleRate, kGlobal, 0, rate) == noErr &&
+              rate == 48000.0,
           "accepted" + accepted);
   UInt32 frames = 0;
-  r.Check("set: maximum frames 4096 reads back (in any scope)",
-          SetProp(unit, kAudioUnitProperty_MaximumFramesPerSlice, kInput, 0, UInt32{4096}) == noErr &&
-              GetProp(unit, kAudioUnitProperty_MaximumFramesPerSlice, kGlobal, 0, frames) == noErr && frames == 4096);
-  r.Check("set: maximum frames 0 and 2^21 are refused",
-          SetProp(unit, kAudioUnitProperty_MaximumFramesPerSlice, kGlobal, 0, UInt32{0}) == kAudioUnitErr_InvalidPropertyValue &&
-              SetProp(unit, kAudioUnitProperty_MaximumFramesPerSlice, kGlobal, 0, UInt32{1u << 21}) ==
-                  kAudioUnitErr_InvalidPropertyValue &&
-              GetProp(unit, kAudioUnitProperty_MaximumFramesPerSlice, kGlobal, 0, frames) == noErr && frames == 4096);
+  r.Check(
+      "set: maximum frames 4096 reads back (in any scope)",
+      SetProp(unit, kAudioUnitProperty_MaximumFramesPerSlice, kInput, 0, UInt32{4096}) == noErr &&
+          GetProp(unit, kAudioUnitProperty_MaximumFramesPerSlice, kGlobal, 0, frames) == noErr &&
+          frames == 4096);
+  r.Check(
+      "set: maximum frames 0 and 2^21 are refused",
+      SetProp(unit, kAudioUnitProperty_MaximumFramesPerSlice, kGlobal, 0, UInt32{0}) ==
+              kAudioUnitErr_InvalidPropertyValue &&
+          SetProp(unit, kAudioUnitProperty_MaximumFramesPerSlice, kGlobal, 0, UInt32{1u << 21}) ==
+              kAudioUnitErr_InvalidPropertyValue &&
+          GetProp(unit, kAudioUnitProperty_MaximumFramesPerSlice, kGlobal, 0, frames) == noErr &&
+          frames == 4096);
   UInt32 bypass = 0;
   r.Check("set: bypass on and off reads back",
           SetProp(unit, kAudioUnitProperty_BypassEffect, kGlobal, 0, UInt32{1}) == noErr &&
-              GetProp(unit, kAudioUnitProperty_BypassEffect, kGlobal, 0, bypass) == noErr && bypass == 1 &&
+              GetProp(unit, kAudioUnitProperty_BypassEffect, kGlobal, 0, bypass) == noErr &&
+              bypass == 1 &&
               SetProp(unit, kAudioUnitProperty_BypassEffect, kGlobal, 0, UInt32{0}) == noErr &&
-              GetProp(unit, kAudioUnitProperty_BypassEffect, kGlobal, 0, bypass) == noErr && bypass == 0);
-  r.Status("set: offline render", SetProp(unit, kAudioUnitProperty_OfflineRender, kGlobal, 0, UInt32{1}), noErr);
+              GetProp(unit, kAudioUnitProperty_BypassEffect, kGlobal, 0, bypass) == noErr &&
+              bypass == 0);
+  r.Status("set: offline render",
+           SetProp(unit, kAudioUnitProperty_OfflineRender, kGlobal, 0, UInt32{1}), noErr);
   AUHostVersionIdentifier host{CFSTR("Corvel AU Host"), {1, 0x23, {0, 0}}};
-  r.Status("set: host identifier", SetProp(unit, kAudioUnitProperty_AUHostIdentifier, kGlobal, 0, host), noErr);
+  r.Status("set: host identifier",
+           SetProp(unit, kAudioUnitProperty_AUHostIdentifier, kGlobal, 0, host), noErr);
   HostCallbackInfo callbacks{};
-  r.Status("set: host callbacks", SetProp(unit, kAudioUnitProperty_HostCallbacks, kGlobal, 0, callbacks), noErr);
-  r.Status("set: host callbacks in input scope", SetProp(unit, kAudioUnitProperty_HostCallbacks, kInput, 0, callbacks),
+  r.Status("set: host callbacks",
+           SetProp(unit, kAudioUnitProperty_HostCallbacks, kGlobal, 0, callbacks), noErr);
+  r.Status("set: host callbacks in input scope",
+           SetProp(unit, kAudioUnitProperty_HostCallbacks, kInput, 0, callbacks),
            kAudioUnitErr_InvalidProperty);
   r.Status("set: a read-only property (ParameterList)",
-           SetProp(unit, kAudioUnitProperty_ParameterList, kGlobal, 0, UInt32{0}), kAudioUnitErr_InvalidProperty);
-  r.Status("set: render callback in global scope",
-           SetProp(unit, kAudioUnitProperty_SetRenderCallback, kGlobal, 0, AURenderCallbackStruct{}),
+           SetProp(unit, kAudioUnitProperty_ParameterList, kGlobal, 0, UInt32{0}),
            kAudioUnitErr_InvalidProperty);
+  r.Status(
+      "set: render callback in global scope",
+      SetProp(unit, kAudioUnitProperty_SetRenderCallback, kGlobal, 0, AURenderCallbackStruct{}),
+      kAudioUnitErr_InvalidProperty);
 
   // Listeners hear every set of their property before it acts, whether it
   // succeeds or not; a second registration of one proc is not a second entry.
@@ -230,23 +295,28 @@ void CheckSets(ValidationContext& ctx, AudioUnit unit) {
   SetProp(unit, 9999, kGlobal, 0, UInt32{0});
   r.Check("listeners: called before every set, failed ones included, once per proc",
           first == 2 && second == 0 && unknown == 1,
-          "calls " + std::to_string(first) + ", " + std::to_string(second) + ", " + std::to_string(unknown));
-  AudioUnitRemovePropertyListenerWithUserData(unit, kAudioUnitProperty_SampleRate, CountingListener, &second);
+          "calls " + std::to_string(first) + ", " + std::to_string(second) + ", " +
+              std::to_string(unknown));
+  AudioUnitRemovePropertyListenerWithUserData(unit, kAudioUnitProperty_SampleRate, CountingListener,
+                                              &second);
   SetProp(unit, kAudioUnitProperty_SampleRate, kGlobal, 0, Float64{44100.0});
   const bool keptOnWrongUserData = first == 3;
   AudioUnitRemovePropertyListener(unit, kAudioUnitProperty_SampleRate, CountingListener);
   AudioUnitRemovePropertyListener(unit, 9999, CountingListener);
   SetProp(unit, kAudioUnitProperty_SampleRate, kGlobal, 0, Float64{44100.0});
   r.Check("listeners: removal with other user data keeps the entry, removal by proc ends the calls",
-          keptOnWrongUserData && first == 3 && gListenerCalls == 4, "calls " + std::to_string(gListenerCalls));
-  r.Status("listeners: removing one never added", AudioUnitRemovePropertyListener(unit, 12, CountingListener), noErr);
+          keptOnWrongUserData && first == 3 && gListenerCalls == 4,
+          "calls " + std::to_string(gListenerCalls));
+  r.Status("listeners: removing one never added",
+           AudioUnitRemovePropertyListener(unit, 12, CountingListener), noErr);
 }
 
 } // namespace
 
 void ValidateProperties(ValidationContext& ctx) {
   HostUnit unit;
-  if (!ctx.report.Status("properties: open a unit", HostUnit::New(ctx.bundle.component, unit), noErr)) {
+  if (!ctx.report.Status("properties: open a unit", HostUnit::New(ctx.bundle.component, unit),
+                         noErr)) {
     return;
   }
   CheckInfo(ctx, unit.get());

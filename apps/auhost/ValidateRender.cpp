@@ -19,14 +19,16 @@ constexpr UInt32 kFrames = 6000;
 // A setting away from the defaults, so the chain does real work: unequal
 // channels in mid/side (Mid/Side 0 is mid/side; 1, the default, left/right).
 void ApplySetting(AudioUnit unit) {
-  const float values[][2] = {{0, 14}, {1, 6}, {2, 16}, {3, 12}, {7, 2}, {6, 5}, {8, 3}, {9, 4}, {12, 0}};
+  const float values[][2] = {{0, 14}, {1, 6}, {2, 16}, {3, 12}, {7, 2},
+                             {6, 5},  {8, 3}, {9, 4},  {12, 0}};
   for (const auto& v : values) {
     AudioUnitSetParameter(unit, static_cast<AudioUnitParameterID>(v[0]), kGlobal, 0, v[1], 0);
   }
 }
 
 // The unit renders from a source unit connected to its input.
-Rendered RenderFromSourceUnit(AudioUnit unit, AudioUnit source, double sampleRate, UInt32 channels, UInt32 block) {
+Rendered RenderFromSourceUnit(AudioUnit unit, AudioUnit source, double sampleRate, UInt32 channels,
+                              UInt32 block) {
   Rendered out;
   SetProp(source, kAudioUnitProperty_StreamFormat, kOutput, 0, FloatFormat(sampleRate, channels));
   out.status = ConfigureUnit(unit, sampleRate, channels, channels, block);
@@ -55,12 +57,14 @@ void CheckRatesAndBlocks(ValidationContext& ctx) {
       const Rendered a = RenderTestSignal(viaCallback.get(), rate, 2, block, kFrames);
       const Rendered b = RenderFromSourceUnit(viaFast.get(), fastSource.get(), rate, 2, block);
       const Rendered c = RenderFromSourceUnit(viaPlain.get(), plainSource.get(), rate, 2, block);
-      ctx.report.Check("render " + RateAndBlock(rate, block) +
-                           ": render callback, connection with and without a fast proc agree, all finite",
-                       a.status == noErr && b.status == noErr && c.status == noErr && AllFinite(a.samples) &&
-                           PeakOf(a.samples) > 0.01f && SameBits(a.samples, b.samples) && SameBits(a.samples, c.samples),
-                       "status " + StatusText(a.status) + " / " + StatusText(b.status) + " / " + StatusText(c.status) +
-                           ", peak " + std::to_string(PeakOf(a.samples)));
+      ctx.report.Check(
+          "render " + RateAndBlock(rate, block) +
+              ": render callback, connection with and without a fast proc agree, all finite",
+          a.status == noErr && b.status == noErr && c.status == noErr && AllFinite(a.samples) &&
+              PeakOf(a.samples) > 0.01f && SameBits(a.samples, b.samples) &&
+              SameBits(a.samples, c.samples),
+          "status " + StatusText(a.status) + " / " + StatusText(b.status) + " / " +
+              StatusText(c.status) + ", peak " + std::to_string(PeakOf(a.samples)));
     }
   }
 }
@@ -82,13 +86,15 @@ void CheckChainAndMono(ValidationContext& ctx) {
   const Rendered chained = RenderFromSourceUnit(second.get(), first.get(), 48000.0, 2, 512);
   const Rendered alone = RenderTestSignal(single.get(), 48000.0, 2, 512, kFrames);
   r.Check("render through a bypassed unit connected upstream equals the render of the input itself",
-          chained.status == noErr && SameBits(chained.samples, alone.samples), StatusText(chained.status));
+          chained.status == noErr && SameBits(chained.samples, alone.samples),
+          StatusText(chained.status));
 
   HostUnit mono;
   HostUnit::New(ctx.bundle.component, mono);
   ApplySetting(mono.get());
   const Rendered m = RenderTestSignal(mono.get(), 44100.0, 1, 256, kFrames);
-  r.Check("render mono 1-1: finite, not silent", m.status == noErr && AllFinite(m.samples) && PeakOf(m.samples) > 0.01f,
+  r.Check("render mono 1-1: finite, not silent",
+          m.status == noErr && AllFinite(m.samples) && PeakOf(m.samples) > 0.01f,
           StatusText(m.status));
   // Stereo, then mono on the same unit: the second input, now disconnected,
   // must read silence, not what it held last. The reference goes on in
@@ -109,9 +115,11 @@ void CheckChainAndMono(ValidationContext& ctx) {
     std::fill_n(planes[1], frames, 0.0f);
   });
   const Rendered stereoSilentRight = RenderBlocks(leftOnly, 2, 256, 1024);
-  const std::vector<float> left(stereoSilentRight.samples.begin(), stereoSilentRight.samples.begin() + 1024);
+  const std::vector<float> left(stereoSilentRight.samples.begin(),
+                                stereoSilentRight.samples.begin() + 1024);
   r.Check("render mono after stereo: the disconnected input reads silence",
-          afterSwitch.status == noErr && stereoSilentRight.status == noErr && SameBits(afterSwitch.samples, left),
+          afterSwitch.status == noErr && stereoSilentRight.status == noErr &&
+              SameBits(afterSwitch.samples, left),
           StatusText(afterSwitch.status));
 }
 
@@ -139,8 +147,8 @@ void CheckSilenceAndBypass(ValidationContext& ctx) {
         }
       }
     }
-    r.Check("silence in gives silence out at " + std::to_string(static_cast<int>(rate)) + " Hz", ok && peak == 0.0f,
-            "peak " + std::to_string(peak));
+    r.Check("silence in gives silence out at " + std::to_string(static_cast<int>(rate)) + " Hz",
+            ok && peak == 0.0f, "peak " + std::to_string(peak));
   }
 
   HostUnit unit;
@@ -155,7 +163,8 @@ void CheckSilenceAndBypass(ValidationContext& ctx) {
   std::vector<float> input(2 * kFrames);
   float* planes[2] = {input.data(), input.data() + kFrames};
   FillTestSignal(0, kFrames, planes, 2);
-  r.Check("bypass passes the input through unchanged", bypassed.status == noErr && SameBits(bypassed.samples, input));
+  r.Check("bypass passes the input through unchanged",
+          bypassed.status == noErr && SameBits(bypassed.samples, input));
   SetProp(unit.get(), kAudioUnitProperty_BypassEffect, kGlobal, 0, UInt32{0});
   const Rendered processed = RenderBlocks(driver, 2, 137, 1370);
   std::vector<float> next(2 * 1370);
@@ -167,7 +176,8 @@ void CheckSilenceAndBypass(ValidationContext& ctx) {
 
 OSStatus gLastFlags[4] = {};
 int gNotifications = 0;
-OSStatus Notify(void*, AudioUnitRenderActionFlags* flags, const AudioTimeStamp*, UInt32, UInt32, AudioBufferList*) {
+OSStatus Notify(void*, AudioUnitRenderActionFlags* flags, const AudioTimeStamp*, UInt32, UInt32,
+                AudioBufferList*) {
   if (gNotifications < 4) {
     gLastFlags[gNotifications] = static_cast<OSStatus>(*flags);
   }
@@ -189,8 +199,8 @@ void CheckLimitsAndCalls(ValidationContext& ctx) {
 
   SetProp(u, kAudioUnitProperty_SampleRate, kGlobal, 0, Float64{96000.0});
   const Rendered afterRate = RenderBlocks(driver, 2, 512, 2048);
-  r.Check("a sample rate change, then render: finite", afterRate.status == noErr && AllFinite(afterRate.samples),
-          StatusText(afterRate.status));
+  r.Check("a sample rate change, then render: finite",
+          afterRate.status == noErr && AllFinite(afterRate.samples), StatusText(afterRate.status));
 
   gNotifications = 0;
   AudioUnitAddRenderNotify(u, Notify, nullptr);
@@ -216,9 +226,11 @@ void CheckLimitsAndCalls(ValidationContext& ctx) {
   const OSStatus nullData = AudioUnitRender(u, &flags, &time, 0, 128, list);
   const auto* left = static_cast<const float*>(list->mBuffers[0].mData);
   const auto* right = static_cast<const float*>(list->mBuffers[1].mData);
-  r.Check("render into null output pointers: the unit hands out its own memory, one slice per channel",
-          nullData == noErr && left && right && right - left == 128 && list->mBuffers[0].mDataByteSize == 512 &&
-              std::all_of(left, left + 128, [](float x) { return std::isfinite(x); }));
+  r.Check(
+      "render into null output pointers: the unit hands out its own memory, one slice per channel",
+      nullData == noErr && left && right && right - left == 128 &&
+          list->mBuffers[0].mDataByteSize == 512 &&
+          std::all_of(left, left + 128, [](float x) { return std::isfinite(x); }));
 
   AudioTimeStamp noTime{};
   float memory[3][64] = {};
@@ -234,15 +246,19 @@ void CheckLimitsAndCalls(ValidationContext& ctx) {
     three.list()->mBuffers[c] = {1, 256, memory[c]};
   }
   const OSStatus tooMany = AudioUnitRender(u, &flags, &time, 0, 64, three.list());
-  r.Check("render refused (InvalidPropertyValue): no valid sample time, output bus 1, a buffer too small, 3 buffers",
-          badTime == kAudioUnitErr_InvalidPropertyValue && badBus == kAudioUnitErr_InvalidPropertyValue &&
-              shortBuffer == kAudioUnitErr_InvalidPropertyValue && tooMany == kAudioUnitErr_InvalidPropertyValue);
+  r.Check("render refused (InvalidPropertyValue): no valid sample time, output bus 1, a buffer too "
+          "small, 3 buffers",
+          badTime == kAudioUnitErr_InvalidPropertyValue &&
+              badBus == kAudioUnitErr_InvalidPropertyValue &&
+              shortBuffer == kAudioUnitErr_InvalidPropertyValue &&
+              tooMany == kAudioUnitErr_InvalidPropertyValue);
 
   // One output buffer for the two-channel bus: the second channel goes to
   // the unit's own memory.
   list->mNumberBuffers = 1;
   list->mBuffers[0] = {1, 256, memory[0]};
-  r.Status("render with one output buffer for two channels", AudioUnitRender(u, &flags, &time, 0, 64, list), noErr);
+  r.Status("render with one output buffer for two channels",
+           AudioUnitRender(u, &flags, &time, 0, 64, list), noErr);
 }
 
 void CheckInputReuse(ValidationContext& ctx) {
@@ -261,7 +277,8 @@ void CheckInputReuse(ValidationContext& ctx) {
                        driver.CallbackCalls() == 2);
   const AudioUnitConnection self{unit.get(), 0, 0};
   ctx.report.Status("a connection of the unit to itself is refused",
-                    SetProp(unit.get(), kAudioUnitProperty_MakeConnection, kInput, 0, self), kAudioUnitErr_InvalidProperty);
+                    SetProp(unit.get(), kAudioUnitProperty_MakeConnection, kInput, 0, self),
+                    kAudioUnitErr_InvalidProperty);
 }
 
 } // namespace

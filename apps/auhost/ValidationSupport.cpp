@@ -18,14 +18,16 @@ Rendered RenderBlocks(RenderDriver& driver, UInt32 channels, UInt32 block, UInt3
       return out;
     }
     for (UInt32 c = 0; c < channels; ++c) {
-      std::copy_n(driver.Output(c), n, out.samples.begin() + static_cast<std::ptrdiff_t>(c * total + done));
+      std::copy_n(driver.Output(c), n,
+                  out.samples.begin() + static_cast<std::ptrdiff_t>(c * total + done));
     }
     done += n;
   }
   return out;
 }
 
-Rendered RenderTestSignal(AudioUnit unit, double sampleRate, UInt32 channels, UInt32 block, UInt32 total) {
+Rendered RenderTestSignal(AudioUnit unit, double sampleRate, UInt32 channels, UInt32 block,
+                          UInt32 total) {
   Rendered out;
   out.status = ConfigureUnit(unit, sampleRate, channels, channels, block);
   RenderDriver driver(unit, channels, channels, block);
@@ -61,14 +63,16 @@ float PeakOf(const std::vector<float>& samples) {
 }
 
 bool SameBits(const std::vector<float>& a, const std::vector<float>& b) {
-  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
+  return a.size() == b.size() &&
+         (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
 }
 
 std::vector<float> ParamValues(AudioUnit unit) {
   std::vector<float> values;
   for (int i = 0; i < kExpectedParams; ++i) {
     AudioUnitParameterValue v = 0.0f;
-    const OSStatus result = AudioUnitGetParameter(unit, static_cast<AudioUnitParameterID>(i), kAudioUnitScope_Global, 0, &v);
+    const OSStatus result = AudioUnitGetParameter(unit, static_cast<AudioUnitParameterID>(i),
+                                                  kAudioUnitScope_Global, 0, &v);
     values.push_back(result == noErr ? v : std::numeric_limits<float>::quiet_NaN());
   }
   return values;

@@ -26,7 +26,8 @@ struct Rendered {
 // Configures the unit (formats, block size, rate), feeds it the test signal
 // through a render callback, initialises it and renders `total` frames in
 // blocks of `block`. The callback is removed again at the end.
-Rendered RenderTestSignal(AudioUnit unit, double sampleRate, UInt32 channels, UInt32 block, UInt32 total);
+Rendered RenderTestSignal(AudioUnit unit, double sampleRate, UInt32 channels, UInt32 block,
+                          UInt32 total);
 
 // Renders `total` frames through a driver whose unit is ready.
 Rendered RenderBlocks(RenderDriver& driver, UInt32 channels, UInt32 block, UInt32 total);

@@ -11,7 +11,8 @@
 
 // Receives processed chunks as interleaved frames; may modify them. False
 // with a message stops the render.
-using AudioSink = std::function<bool(double* interleaved, std::uint64_t frames, std::string& error)>;
+using AudioSink =
+    std::function<bool(double* interleaved, std::uint64_t frames, std::string& error)>;
 
 class AudioChunk {
 public:

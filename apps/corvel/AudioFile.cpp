@@ -27,17 +27,21 @@ std::string OneLine(const char* text) {
 
 } // namespace
 
-SampleQuantiser::SampleQuantiser(int bits)
-    : mScale(bits > 0 ? std::ldexp(1.0, bits - 1) : 0.0) {}
+SampleQuantiser::SampleQuantiser(int bits) : mScale(bits > 0 ? std::ldexp(1.0, bits - 1) : 0.0) {}
 
 int SampleQuantiser::GridBits(int format) {
   switch (format & SF_FORMAT_SUBMASK) {
   case SF_FORMAT_PCM_S8:
-  case SF_FORMAT_PCM_U8: return 8;
-  case SF_FORMAT_PCM_16: return 16;
-  case SF_FORMAT_PCM_24: return 24;
-  case SF_FORMAT_PCM_32: return 32;
-  default: return 0;
+  case SF_FORMAT_PCM_U8:
+    return 8;
+  case SF_FORMAT_PCM_16:
+    return 16;
+  case SF_FORMAT_PCM_24:
+    return 24;
+  case SF_FORMAT_PCM_32:
+    return 32;
+  default:
+    return 0;
   }
 }
 

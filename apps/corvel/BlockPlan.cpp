@@ -4,8 +4,9 @@
 
 BlockPlan::BlockPlan(int blockSize, std::vector<TimedAssignment> changes)
     : mBlockSize(std::max(blockSize, 1)), mChanges(std::move(changes)) {
-  std::stable_sort(mChanges.begin(), mChanges.end(),
-                   [](const TimedAssignment& a, const TimedAssignment& b) { return a.frame < b.frame; });
+  std::stable_sort(
+      mChanges.begin(), mChanges.end(),
+      [](const TimedAssignment& a, const TimedAssignment& b) { return a.frame < b.frame; });
 }
 
 std::span<const TimedAssignment> BlockPlan::TakeDue(std::uint64_t frame) {

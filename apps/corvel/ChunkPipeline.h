@@ -21,8 +21,8 @@
 
 class ChunkPipeline {
 public:
-  ChunkPipeline(AudioSource& source, const AudioSink& sink, int channels,
-                std::uint64_t chunkFrames, int slots);
+  ChunkPipeline(AudioSource& source, const AudioSink& sink, int channels, std::uint64_t chunkFrames,
+                int slots);
   // Stops and joins the file thread if Finish was not called.
   ~ChunkPipeline();
   ChunkPipeline(const ChunkPipeline&) = delete;

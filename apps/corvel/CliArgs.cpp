@@ -124,7 +124,9 @@ private:
   bool mOptionsEnded = false;
 };
 
-bool IsOption(const std::string& arg) { return arg.size() > 1 && arg[0] == '-'; }
+bool IsOption(const std::string& arg) {
+  return arg.size() > 1 && arg[0] == '-';
+}
 
 // Handles -s/--set for both commands.
 bool TakeSet(ArgCursor& cursor, const std::string& arg, std::vector<ParamAssignment>& sets,
@@ -338,9 +340,12 @@ const char* HelpText(bool hasCommand, CommandKind command) {
     return OVERVIEW_HELP;
   }
   switch (command) {
-  case CommandKind::Render: return RENDER_HELP;
-  case CommandKind::Params: return PARAMS_HELP;
-  case CommandKind::Response: return RESPONSE_HELP;
+  case CommandKind::Render:
+    return RENDER_HELP;
+  case CommandKind::Params:
+    return PARAMS_HELP;
+  case CommandKind::Response:
+    return RESPONSE_HELP;
   }
   return OVERVIEW_HELP;
 }

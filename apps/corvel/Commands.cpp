@@ -58,7 +58,9 @@ std::unique_ptr<AudioSource> OpenSource(const std::string& inPath, std::string& 
 
 } // namespace
 
-void PrintError(const std::string& message) { std::fprintf(stderr, "corvel: %s\n", message.c_str()); }
+void PrintError(const std::string& message) {
+  std::fprintf(stderr, "corvel: %s\n", message.c_str());
+}
 
 void PrintWarning(const std::string& message) {
   std::fprintf(stderr, "corvel: warning: %s\n", message.c_str());
@@ -100,8 +102,8 @@ int RunRender(const RenderOptions& options) {
 
   SafeOutputFile file;
   AudioWriter writer;
-  if (!file.Create(out, error) ||
-      !writer.Open(file.Fd(), out, format.format, source->SampleRate(), source->Channels(), error)) {
+  if (!file.Create(out, error) || !writer.Open(file.Fd(), out, format.format, source->SampleRate(),
+                                               source->Channels(), error)) {
     PrintError(error);
     return EXIT_RUNTIME_FAILURE;
   }
@@ -144,7 +146,8 @@ int RunResponse(const ResponseOptions& options) {
     PrintError(error);
     return EXIT_RUNTIME_FAILURE;
   }
-  const std::vector<double> freqs = ResponseFrequencies(options.sampleRate, options.pointsPerDecade);
+  const std::vector<double> freqs =
+      ResponseFrequencies(options.sampleRate, options.pointsPerDecade);
   const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
   const std::vector<ResponsePoint> points =
       MeasureResponse(options.sets, options.sampleRate, freqs, threads);

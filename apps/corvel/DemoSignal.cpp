@@ -45,7 +45,9 @@ std::uint64_t DemoSignal::Frames() const {
   return static_cast<std::uint64_t>(SECONDS * RATE);
 }
 
-int DemoSignal::Format() const { return SF_FORMAT_WAV | SF_FORMAT_FLOAT; }
+int DemoSignal::Format() const {
+  return SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+}
 
 void DemoSignal::FrameAt(std::uint64_t i, double& left, double& right) {
   const double t = static_cast<double>(i) / RATE;

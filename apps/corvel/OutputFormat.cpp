@@ -33,11 +33,16 @@ constexpr std::array<ContainerExtension, 13> CONTAINERS = {{
 
 int SubtypeOf(Encoding encoding) {
   switch (encoding) {
-  case Encoding::S16: return SF_FORMAT_PCM_16;
-  case Encoding::S24: return SF_FORMAT_PCM_24;
-  case Encoding::F32: return SF_FORMAT_FLOAT;
-  case Encoding::F64: return SF_FORMAT_DOUBLE;
-  case Encoding::FromInput: break;
+  case Encoding::S16:
+    return SF_FORMAT_PCM_16;
+  case Encoding::S24:
+    return SF_FORMAT_PCM_24;
+  case Encoding::F32:
+    return SF_FORMAT_FLOAT;
+  case Encoding::F64:
+    return SF_FORMAT_DOUBLE;
+  case Encoding::FromInput:
+    break;
   }
   return 0;
 }
@@ -52,8 +57,10 @@ bool IsSampleEncoding(int subtype) {
   case SF_FORMAT_FLOAT:
   case SF_FORMAT_DOUBLE:
   case SF_FORMAT_ULAW:
-  case SF_FORMAT_ALAW: return true;
-  default: return false;
+  case SF_FORMAT_ALAW:
+    return true;
+  default:
+    return false;
   }
 }
 
@@ -90,11 +97,16 @@ std::optional<Encoding> ParseEncoding(std::string_view text) {
 
 const char* EncodingName(Encoding encoding) {
   switch (encoding) {
-  case Encoding::S16: return "s16";
-  case Encoding::S24: return "s24";
-  case Encoding::F32: return "f32";
-  case Encoding::F64: return "f64";
-  case Encoding::FromInput: break;
+  case Encoding::S16:
+    return "s16";
+  case Encoding::S24:
+    return "s24";
+  case Encoding::F32:
+    return "f32";
+  case Encoding::F64:
+    return "f64";
+  case Encoding::FromInput:
+    break;
   }
   return "the input's";
 }
@@ -125,15 +137,24 @@ const char* KnownExtensions() {
 std::string SubtypeName(int subtype) {
   switch (subtype & SF_FORMAT_SUBMASK) {
   case SF_FORMAT_PCM_S8:
-  case SF_FORMAT_PCM_U8: return "8-bit";
-  case SF_FORMAT_PCM_16: return "s16";
-  case SF_FORMAT_PCM_24: return "s24";
-  case SF_FORMAT_PCM_32: return "s32";
-  case SF_FORMAT_FLOAT: return "f32";
-  case SF_FORMAT_DOUBLE: return "f64";
-  case SF_FORMAT_VORBIS: return "vorbis";
-  case SF_FORMAT_MPEG_LAYER_III: return "mp3";
-  default: return "encoded";
+  case SF_FORMAT_PCM_U8:
+    return "8-bit";
+  case SF_FORMAT_PCM_16:
+    return "s16";
+  case SF_FORMAT_PCM_24:
+    return "s24";
+  case SF_FORMAT_PCM_32:
+    return "s32";
+  case SF_FORMAT_FLOAT:
+    return "f32";
+  case SF_FORMAT_DOUBLE:
+    return "f64";
+  case SF_FORMAT_VORBIS:
+    return "vorbis";
+  case SF_FORMAT_MPEG_LAYER_III:
+    return "mp3";
+  default:
+    return "encoded";
   }
 }
 
@@ -171,8 +192,8 @@ bool ChooseOutputFormat(const std::string& outPath, Encoding encoding, int input
         choice.note = IsSampleEncoding(inputSubtype)
                           ? outPath + " cannot hold the input's " + SubtypeName(inputSubtype) +
                                 " samples; writing " + SubtypeName(subtype)
-                          : outPath + ": the input is " + SubtypeName(inputSubtype) +
-                                "; writing " + SubtypeName(subtype) + " samples";
+                          : outPath + ": the input is " + SubtypeName(inputSubtype) + "; writing " +
+                                SubtypeName(subtype) + " samples";
       }
       return true;
     }

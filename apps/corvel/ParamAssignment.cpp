@@ -31,7 +31,9 @@ bool ParseNumber(std::string_view text, double& out) {
 
 } // namespace
 
-std::optional<int> FindParam(std::string_view ref) { return FindCorvelParam(ref); }
+std::optional<int> FindParam(std::string_view ref) {
+  return FindCorvelParam(ref);
+}
 
 std::string Quoted(std::string_view text) {
   std::string out;
@@ -98,8 +100,8 @@ bool ParseTimedAssignment(std::string_view text, TimedAssignment& out,
   }
   std::uint64_t frame = 0;
   if (!ParseWhole(text.substr(0, colon), frame)) {
-    error = Quoted(text) + ": the frame " + Quoted(text.substr(0, colon)) +
-            " is not a whole number";
+    error =
+        Quoted(text) + ": the frame " + Quoted(text.substr(0, colon)) + " is not a whole number";
     return false;
   }
   ParamAssignment change;

@@ -14,8 +14,9 @@ Progress::Progress(bool enabled, std::uint64_t totalFrames, double sampleRate, s
 void Progress::Format(char* text, std::size_t size, std::uint64_t framesDone,
                       std::uint64_t totalFrames, double realtimeFactor) {
   const double fraction =
-      totalFrames > 0 ? std::min(1.0, static_cast<double>(framesDone) / static_cast<double>(totalFrames))
-                      : 0.0;
+      totalFrames > 0
+          ? std::min(1.0, static_cast<double>(framesDone) / static_cast<double>(totalFrames))
+          : 0.0;
   char bar[BAR_WIDTH + 1];
   const int filled = static_cast<int>(fraction * BAR_WIDTH);
   for (int i = 0; i < BAR_WIDTH; ++i) {

@@ -13,8 +13,8 @@
 
 struct RenderSettings {
   int blockSize = 512;
-  std::vector<ParamAssignment> sets;     // before initialisation
-  std::vector<TimedAssignment> changes;  // between blocks
+  std::vector<ParamAssignment> sets;    // before initialisation
+  std::vector<TimedAssignment> changes; // between blocks
 };
 
 struct RenderResult {

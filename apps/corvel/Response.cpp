@@ -22,11 +22,15 @@ struct Correlation {
   }
 };
 
-double ToDb(double amplitude) { return 20.0 * std::log10(amplitude / RESPONSE_AMPLITUDE); }
+double ToDb(double amplitude) {
+  return 20.0 * std::log10(amplitude / RESPONSE_AMPLITUDE);
+}
 
 } // namespace
 
-double ResponseHighest(double sampleRate) { return HIGHEST_FRACTION * sampleRate / 2.0; }
+double ResponseHighest(double sampleRate) {
+  return HIGHEST_FRACTION * sampleRate / 2.0;
+}
 
 std::vector<double> ResponseFrequencies(double sampleRate, int pointsPerDecade) {
   const double highest = ResponseHighest(sampleRate);
@@ -86,7 +90,8 @@ ResponsePoint MeasureResponseAt(const std::vector<ParamAssignment>& sets, double
 }
 
 std::vector<ResponsePoint> MeasureResponse(const std::vector<ParamAssignment>& sets,
-                                           double sampleRate, const std::vector<double>& frequencies,
+                                           double sampleRate,
+                                           const std::vector<double>& frequencies,
                                            unsigned threads) {
   std::vector<ResponsePoint> points(frequencies.size());
   std::atomic<size_t> next{0};

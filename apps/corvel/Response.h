@@ -42,10 +42,11 @@ ResponsePoint MeasureResponseAt(const std::vector<ParamAssignment>& sets, double
 
 // All frequencies, spread over `threads` threads (at least 1).
 std::vector<ResponsePoint> MeasureResponse(const std::vector<ParamAssignment>& sets,
-                                           double sampleRate, const std::vector<double>& frequencies,
+                                           double sampleRate,
+                                           const std::vector<double>& frequencies,
                                            unsigned threads);
 
 // The table `corvel response` prints: a comment header naming the rate and
 // the setting, then one line per frequency.
 std::string FormatResponseTable(const std::vector<ResponsePoint>& points, double sampleRate,
-                                 const std::string& setting);
+                                const std::string& setting);

@@ -46,7 +46,9 @@ void RestoreHandlers() {
   }
 }
 
-std::string SystemError() { return std::strerror(errno); }
+std::string SystemError() {
+  return std::strerror(errno);
+}
 
 // The mode a newly created file would get: 0666 less the umask.
 mode_t NewFileMode() {
@@ -58,12 +60,15 @@ mode_t NewFileMode() {
 } // namespace
 
 bool SameFile(const std::string& a, const std::string& b) {
-  struct stat sa {}, sb {};
+  struct stat sa {
+  }, sb{};
   return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
          sa.st_ino == sb.st_ino;
 }
 
-SafeOutputFile::~SafeOutputFile() { Discard(); }
+SafeOutputFile::~SafeOutputFile() {
+  Discard();
+}
 
 bool SafeOutputFile::Create(const std::string& destPath, std::string& error) {
   mDest = destPath;

@@ -17,11 +17,20 @@ std::string Escaped(const std::string& text) {
   std::string out;
   for (char c : text) {
     switch (c) {
-    case '&': out += "&amp;"; break;
-    case '<': out += "&lt;"; break;
-    case '>': out += "&gt;"; break;
-    case '"': out += "&quot;"; break;
-    default: out += c;
+    case '&':
+      out += "&amp;";
+      break;
+    case '<':
+      out += "&lt;";
+      break;
+    case '>':
+      out += "&gt;";
+      break;
+    case '"':
+      out += "&quot;";
+      break;
+    default:
+      out += c;
     }
   }
   return out;
@@ -45,7 +54,9 @@ std::string FrequencyLabel(double f) {
 
 struct Axes {
   double lowF, highF, lowDb, highDb;
-  double X(double f) const { return LEFT + PLOT_W * std::log10(f / lowF) / std::log10(highF / lowF); }
+  double X(double f) const {
+    return LEFT + PLOT_W * std::log10(f / lowF) / std::log10(highF / lowF);
+  }
   double Y(double db) const { return TOP + PLOT_H * (highDb - db) / (highDb - lowDb); }
 };
 
@@ -70,8 +81,8 @@ std::string Curve(const std::vector<ResponsePoint>& points, const Axes& axes, bo
     const double clamped = std::clamp(db, axes.lowDb, axes.highDb);
     d += (d.empty() ? "M" : " L") + Num(axes.X(p.frequency)) + "," + Num(axes.Y(clamped));
   }
-  return "<path d=\"" + d + "\" fill=\"none\" stroke=\"" + colour +
-         "\" stroke-width=\"2\"" + dash + "/>\n";
+  return "<path d=\"" + d + "\" fill=\"none\" stroke=\"" + colour + "\" stroke-width=\"2\"" + dash +
+         "/>\n";
 }
 
 } // namespace
@@ -105,7 +116,8 @@ std::string ResponseSvg(const std::vector<ResponsePoint>& points, double sampleR
          "\" font-family=\"sans-serif\" font-size=\"12\">\n";
   svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
   svg += "<title>" + Escaped(heading + ": " + setting) + "</title>\n";
-  svg += Text(WIDTH / 2, 24, heading, "text-anchor=\"middle\" font-size=\"16\" font-weight=\"bold\"");
+  svg +=
+      Text(WIDTH / 2, 24, heading, "text-anchor=\"middle\" font-size=\"16\" font-weight=\"bold\"");
   svg += Text(WIDTH / 2, 44, setting, "text-anchor=\"middle\" font-size=\"12\"");
 
   // Frequency grid: every 1-9 step of each decade, labelled at 1, 2 and 5.
@@ -145,10 +157,13 @@ std::string ResponseSvg(const std::vector<ResponsePoint>& points, double sampleR
 
   // Legend, top right inside the plot.
   const double lx = LEFT + PLOT_W - 120, ly = TOP + 18;
-  svg += Line(lx, ly, lx + 24, ly, ("stroke=\"" + std::string(LEFT_COLOUR) + "\" stroke-width=\"2\"").c_str());
+  svg += Line(lx, ly, lx + 24, ly,
+              ("stroke=\"" + std::string(LEFT_COLOUR) + "\" stroke-width=\"2\"").c_str());
   svg += Text(lx + 30, ly + 4, "Left", "");
-  svg += Line(lx, ly + 18, lx + 24, ly + 18,
-              ("stroke=\"" + std::string(RIGHT_COLOUR) + "\" stroke-width=\"2\" stroke-dasharray=\"6 4\"").c_str());
+  svg += Line(
+      lx, ly + 18, lx + 24, ly + 18,
+      ("stroke=\"" + std::string(RIGHT_COLOUR) + "\" stroke-width=\"2\" stroke-dasharray=\"6 4\"")
+          .c_str());
   svg += Text(lx + 30, ly + 22, "Right", "");
   svg += "</svg>\n";
   return svg;

@@ -19,19 +19,25 @@ int Run(int argc, char** argv) {
     return EXIT_USAGE;
   }
   switch (parsed.action) {
-  case ParsedArgs::Action::Version: std::printf("corvel %s\n", CORVEL_VERSION); return EXIT_DONE;
+  case ParsedArgs::Action::Version:
+    std::printf("corvel %s\n", CORVEL_VERSION);
+    return EXIT_DONE;
   case ParsedArgs::Action::Help:
     std::fputs(HelpText(parsed.hasCommand, parsed.command), stdout);
     return EXIT_DONE;
-  case ParsedArgs::Action::Run: break;
+  case ParsedArgs::Action::Run:
+    break;
   }
   for (const std::string& w : parsed.warnings) {
     PrintWarning(w);
   }
   switch (parsed.command) {
-  case CommandKind::Render: return RunRender(parsed.render);
-  case CommandKind::Params: return RunParams();
-  case CommandKind::Response: return RunResponse(parsed.response);
+  case CommandKind::Render:
+    return RunRender(parsed.render);
+  case CommandKind::Params:
+    return RunParams();
+  case CommandKind::Response:
+    return RunResponse(parsed.response);
   }
   return EXIT_USAGE;
 }

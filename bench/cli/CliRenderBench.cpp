@@ -85,8 +85,8 @@ private:
 InputFiles s_inputs;
 
 void ReportRealtime(benchmark::State& state) {
-  state.counters["realtime_x"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * 60.0, benchmark::Counter::kIsRate);
+  state.counters["realtime_x"] = benchmark::Counter(static_cast<double>(state.iterations()) * 60.0,
+                                                    benchmark::Counter::kIsRate);
 }
 
 void BM_ProcessOnly(benchmark::State& state) {
@@ -121,17 +121,19 @@ void FileToFile(benchmark::State& state, bool process) {
     AudioWriter writer;
     std::string error;
     const int fd = open(out.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
-    if (!reader.Open(in, error) ||
-        !writer.Open(fd, out, reader.Format(), RATE, 2, error)) {
+    if (!reader.Open(in, error) || !writer.Open(fd, out, reader.Format(), RATE, 2, error)) {
       state.SkipWithError(error.c_str());
       break;
     }
     if (process) {
       Progress progress(false, FRAMES, RATE);
       RenderResult result;
-      RenderStream(reader, [&writer](double* frames, std::uint64_t n, std::string& e) {
-        return writer.Write(frames, n, e);
-      }, RenderSettings{}, progress, result, error);
+      RenderStream(
+          reader,
+          [&writer](double* frames, std::uint64_t n, std::string& e) {
+            return writer.Write(frames, n, e);
+          },
+          RenderSettings{}, progress, result, error);
       waited += result.waitedForFiles;
     } else {
       std::vector<double> chunk(16384 * 2);
@@ -152,15 +154,21 @@ void FileToFile(benchmark::State& state, bool process) {
   }
 }
 
-void BM_RenderFile(benchmark::State& state) { FileToFile(state, true); }
-void BM_CopyFileOnly(benchmark::State& state) { FileToFile(state, false); }
+void BM_RenderFile(benchmark::State& state) {
+  FileToFile(state, true);
+}
+void BM_CopyFileOnly(benchmark::State& state) {
+  FileToFile(state, false);
+}
 
 } // namespace
 
 // Other work on the machine only ever slows a run down, so with
 // --benchmark_repetitions the fastest repetition ("_min") is the figure to
 // compare; --benchmark_enable_random_interleaving spreads the disturbance.
-double Fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+double Fastest(const std::vector<double>& v) {
+  return *std::min_element(v.begin(), v.end());
+}
 
 BENCHMARK(BM_ProcessOnly)
     ->Unit(benchmark::kMillisecond)

@@ -15,8 +15,12 @@
 class ScopedFlushDenormals {
 public:
 #if defined(__x86_64__) || defined(__SSE2__)
-  ScopedFlushDenormals() : mSaved(_mm_getcsr()) { _mm_setcsr(mSaved | kFlushToZero | kDenormalsAreZero); }
-  ~ScopedFlushDenormals() { _mm_setcsr(mSaved); }
+  ScopedFlushDenormals() : mSaved(_mm_getcsr()) {
+    _mm_setcsr(mSaved | kFlushToZero | kDenormalsAreZero);
+  }
+  ~ScopedFlushDenormals() {
+    _mm_setcsr(mSaved);
+  }
 
 private:
   static constexpr unsigned kFlushToZero = 0x8000;
@@ -28,7 +32,9 @@ private:
     const unsigned long flush = mSaved | (1ul << 24); // FZ
     __asm__ __volatile__("msr fpcr, %0" : : "r"(flush));
   }
-  ~ScopedFlushDenormals() { __asm__ __volatile__("msr fpcr, %0" : : "r"(mSaved)); }
+  ~ScopedFlushDenormals() {
+    __asm__ __volatile__("msr fpcr, %0" : : "r"(mSaved));
+  }
 
 private:
   unsigned long mSaved;

@@ -161,7 +161,9 @@ public:
     mChannels[0].up1.process_sample(sub[0], sub[1], x);
     return sub;
   }
-  T Lower2x(const std::array<T, 2>& sub) { return mChannels[0].down1.process_sample(sub[0], sub[1]); }
+  T Lower2x(const std::array<T, 2>& sub) {
+    return mChannels[0].down1.process_sample(sub[0], sub[1]);
+  }
 
   EFactor Factor() const { return mFactor; }
   int Ratio() const { return mRatio; }

@@ -20,8 +20,8 @@ template <size_t N> void MapStep(const std::array<double, N>& table, int v, doub
 
 Corvel::Corvel(IPluginInstanceInfo instanceInfo)
     : IPluginBinding(instanceInfo, kNumCorvelParams, "1-1 2-2", kNumPresets, "Corvel", "",
-                     "Duskfield", kVendorVersion, MakeFourCharCode("Cvl1"), MakeFourCharCode("Dusk"),
-                     0, false, false, false, 0) {
+                     "Duskfield", kVendorVersion, MakeFourCharCode("Cvl1"),
+                     MakeFourCharCode("Dusk"), 0, false, false, false, 0) {
   InitParams();
   CreateEditor();
   MakeDefaultPreset("-", 1);
@@ -53,17 +53,38 @@ void Corvel::OnParamChange(int paramIdx) {
   }
   const int v = pParam->Int();
   switch (paramIdx) {
-  case kLowGainL: MapStep(CORVEL_POT_VALUES, v, mLowGainL); break;
-  case kLowGainR: MapStep(CORVEL_POT_VALUES, v, mLowGainR); break;
-  case kHighGainL: MapStep(CORVEL_POT_VALUES, v, mHighGainL); break;
-  case kHighGainR: MapStep(CORVEL_POT_VALUES, v, mHighGainR); break;
-  case kOutL: MapStep(CORVEL_OUTPUT_GAINS, v, mOutL); break;
-  case kOutR: MapStep(CORVEL_OUTPUT_GAINS, v, mOutR); break;
-  case kLowpass: MapStep(CORVEL_LOWPASS_POTS, v, mLowpass); break;
-  case kHighpass: MapStep(CORVEL_HIGHPASS_POTS, v, mHighpass); break;
-  case kLowFreq: MapStep(CORVEL_LOW_FREQ_DIVISORS, v, mLowFreq); break;
-  case kHighFreq: MapStep(CORVEL_HIGH_FREQ_DIVISORS, v, mHighFreq); break;
-  default: break; // the switches are read directly by processing
+  case kLowGainL:
+    MapStep(CORVEL_POT_VALUES, v, mLowGainL);
+    break;
+  case kLowGainR:
+    MapStep(CORVEL_POT_VALUES, v, mLowGainR);
+    break;
+  case kHighGainL:
+    MapStep(CORVEL_POT_VALUES, v, mHighGainL);
+    break;
+  case kHighGainR:
+    MapStep(CORVEL_POT_VALUES, v, mHighGainR);
+    break;
+  case kOutL:
+    MapStep(CORVEL_OUTPUT_GAINS, v, mOutL);
+    break;
+  case kOutR:
+    MapStep(CORVEL_OUTPUT_GAINS, v, mOutR);
+    break;
+  case kLowpass:
+    MapStep(CORVEL_LOWPASS_POTS, v, mLowpass);
+    break;
+  case kHighpass:
+    MapStep(CORVEL_HIGHPASS_POTS, v, mHighpass);
+    break;
+  case kLowFreq:
+    MapStep(CORVEL_LOW_FREQ_DIVISORS, v, mLowFreq);
+    break;
+  case kHighFreq:
+    MapStep(CORVEL_HIGH_FREQ_DIVISORS, v, mHighFreq);
+    break;
+  default:
+    break; // the switches are read directly by processing
   }
 }
 

@@ -15,4 +15,6 @@ IPluginBinding* MakeEffect(IPluginInstanceInfo instanceInfo, void* memory) {
   }
 }
 
-std::size_t EffectObjectSize() { return sizeof(Corvel); }
+std::size_t EffectObjectSize() {
+  return sizeof(Corvel);
+}

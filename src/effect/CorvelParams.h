@@ -29,12 +29,12 @@ enum ECorvelParam {
 };
 
 struct CorvelParamInfo {
-  const char* name;  // the host name; "" for the oversampling switch
+  const char* name; // the host name; "" for the oversampling switch
   int defaultValue;
   int minValue;
   int maxValue;
   const char* label;
-  bool initialised;  // false: the parameter keeps the model's defaults (0, 0..1, no name)
+  bool initialised; // false: the parameter keeps the model's defaults (0, 0..1, no name)
 };
 
 inline constexpr std::array<CorvelParamInfo, kNumCorvelParams> CORVEL_PARAMS = {{
@@ -57,7 +57,8 @@ inline constexpr std::array<CorvelParamInfo, kNumCorvelParams> CORVEL_PARAMS = {
 
 // The name tools show for a parameter where an empty name would not do.
 inline const char* CorvelParamDisplayName(int idx) {
-  return idx == kOversampling ? "Oversampling" : CORVEL_PARAMS.at(static_cast<std::size_t>(idx)).name;
+  return idx == kOversampling ? "Oversampling"
+                              : CORVEL_PARAMS.at(static_cast<std::size_t>(idx)).name;
 }
 
 // The order in which the constructor initialises the parameters.

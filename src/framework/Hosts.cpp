@@ -46,33 +46,60 @@ constexpr HostKey kHostKeys[] = {
 
 const char* HostDisplayName(EHost host) {
   switch (host) {
-  case kHostReaper: return "Reaper";
-  case kHostProTools: return "ProTools";
-  case kHostCubase: return "Cubase";
-  case kHostNuendo: return "Nuendo";
-  case kHostSonar: return "Sonar";
-  case kHostVegas: return "Vegas";
-  case kHostFL: return "FLStudio";
-  case kHostSamplitude: return "Samplitude";
-  case kHostAbletonLive: return "Live";
-  case kHostVSTScanner: return "VSTScanner";
-  case kHostAULab: return "AULab";
-  case kHostForte: return "Forte";
-  case kHostChainer: return "Chainer";
-  case kHostAudition: return "Audition";
-  case kHostOrion: return "Orion";
-  case kHostSAWStudio: return "SAWStudio";
-  case kHostLogic: return "Logic";
-  case kHostGarageBand: return "GarageBand";
-  case kHostDigitalPerformer: return "DigitalPerformer";
-  case kHostStandalone: return "Standalone";
-  case kHostAudioMulch: return "AudioMulch";
-  case kHostStudioOne: return "StudioOne";
-  case kHostVST3TestHost: return "VST3PluginTestHost";
-  case kHostArdour: return "Ardour";
-  case kHostRenoise: return "Renoise";
-  case kHostOpenMPT: return "OpenMPT";
-  default: return "Unknown"; // includes Melodyne, which has a key but no name
+  case kHostReaper:
+    return "Reaper";
+  case kHostProTools:
+    return "ProTools";
+  case kHostCubase:
+    return "Cubase";
+  case kHostNuendo:
+    return "Nuendo";
+  case kHostSonar:
+    return "Sonar";
+  case kHostVegas:
+    return "Vegas";
+  case kHostFL:
+    return "FLStudio";
+  case kHostSamplitude:
+    return "Samplitude";
+  case kHostAbletonLive:
+    return "Live";
+  case kHostVSTScanner:
+    return "VSTScanner";
+  case kHostAULab:
+    return "AULab";
+  case kHostForte:
+    return "Forte";
+  case kHostChainer:
+    return "Chainer";
+  case kHostAudition:
+    return "Audition";
+  case kHostOrion:
+    return "Orion";
+  case kHostSAWStudio:
+    return "SAWStudio";
+  case kHostLogic:
+    return "Logic";
+  case kHostGarageBand:
+    return "GarageBand";
+  case kHostDigitalPerformer:
+    return "DigitalPerformer";
+  case kHostStandalone:
+    return "Standalone";
+  case kHostAudioMulch:
+    return "AudioMulch";
+  case kHostStudioOne:
+    return "StudioOne";
+  case kHostVST3TestHost:
+    return "VST3PluginTestHost";
+  case kHostArdour:
+    return "Ardour";
+  case kHostRenoise:
+    return "Renoise";
+  case kHostOpenMPT:
+    return "OpenMPT";
+  default:
+    return "Unknown"; // includes Melodyne, which has a key but no name
   }
 }
 
@@ -124,15 +151,25 @@ void GetVersionStr(int version, char* out, std::size_t outSize) {
 
 const char* GetAPIString(int api) {
   switch (api) {
-  case kAPIVST2: return "VST2";
-  case kAPIVST3: return "VST3";
-  case kAPIAU: return "AU";
-  case kAPIRTAS: return "RTAS";
-  case kAPIAAX: return "AAX";
-  case kAPISA: return "Standalone";
-  case kAPILV2: return "LV2";
-  default: return "";
+  case kAPIVST2:
+    return "VST2";
+  case kAPIVST3:
+    return "VST3";
+  case kAPIAU:
+    return "AU";
+  case kAPIRTAS:
+    return "RTAS";
+  case kAPIAAX:
+    return "AAX";
+  case kAPISA:
+    return "Standalone";
+  case kAPILV2:
+    return "LV2";
+  default:
+    return "";
   }
 }
 
-const char* GetArchString() { return "x64"; }
+const char* GetArchString() {
+  return "x64";
+}

@@ -58,7 +58,9 @@ void IMidiMsg::Clear() {
   mStatus = mData1 = mData2 = 0;
 }
 
-int IMidiMsg::Channel() const { return mStatus & 0x0F; }
+int IMidiMsg::Channel() const {
+  return mStatus & 0x0F;
+}
 
 IMidiMsg::EStatusMsg IMidiMsg::StatusMsg() const {
   unsigned e = mStatus >> 4;
@@ -72,22 +74,32 @@ int IMidiMsg::NoteNumber() const {
   switch (StatusMsg()) {
   case kNoteOn:
   case kNoteOff:
-  case kPolyAftertouch: return mData1;
-  default: return -1;
+  case kPolyAftertouch:
+    return mData1;
+  default:
+    return -1;
   }
 }
 
 int IMidiMsg::Velocity() const {
   switch (StatusMsg()) {
   case kNoteOn:
-  case kNoteOff: return mData2;
-  default: return -1;
+  case kNoteOff:
+    return mData2;
+  default:
+    return -1;
   }
 }
 
-int IMidiMsg::PolyAfterTouch() const { return StatusMsg() == kPolyAftertouch ? mData2 : -1; }
-int IMidiMsg::ChannelAfterTouch() const { return StatusMsg() == kChannelAftertouch ? mData1 : -1; }
-int IMidiMsg::Program() const { return StatusMsg() == kProgramChange ? mData1 : -1; }
+int IMidiMsg::PolyAfterTouch() const {
+  return StatusMsg() == kPolyAftertouch ? mData2 : -1;
+}
+int IMidiMsg::ChannelAfterTouch() const {
+  return StatusMsg() == kChannelAftertouch ? mData1 : -1;
+}
+int IMidiMsg::Program() const {
+  return StatusMsg() == kProgramChange ? mData1 : -1;
+}
 
 double IMidiMsg::PitchWheel() const {
   if (StatusMsg() != kPitchWheel) {
@@ -97,7 +109,9 @@ double IMidiMsg::PitchWheel() const {
   return static_cast<double>(v) / 8192.0;
 }
 
-IMidiMsg::EControlChangeMsg IMidiMsg::ControlChangeIdx() const { return mData1; }
+IMidiMsg::EControlChangeMsg IMidiMsg::ControlChangeIdx() const {
+  return mData1;
+}
 
 double IMidiMsg::ControlChange(EControlChangeMsg idx) const {
   if (StatusMsg() == kControlChange && ControlChangeIdx() == idx) {
@@ -113,15 +127,24 @@ void ISysEx::Clear() {
 
 const char* StatusMsgStr(IMidiMsg::EStatusMsg msg) {
   switch (msg) {
-  case IMidiMsg::kNone: return "none";
-  case IMidiMsg::kNoteOff: return "noteoff";
-  case IMidiMsg::kNoteOn: return "noteon";
-  case IMidiMsg::kPolyAftertouch: return "aftertouch";
-  case IMidiMsg::kControlChange: return "controlchange";
-  case IMidiMsg::kProgramChange: return "programchange";
-  case IMidiMsg::kChannelAftertouch: return "channelaftertouch";
-  case IMidiMsg::kPitchWheel: return "pitchwheel";
-  default: return "unknown";
+  case IMidiMsg::kNone:
+    return "none";
+  case IMidiMsg::kNoteOff:
+    return "noteoff";
+  case IMidiMsg::kNoteOn:
+    return "noteon";
+  case IMidiMsg::kPolyAftertouch:
+    return "aftertouch";
+  case IMidiMsg::kControlChange:
+    return "controlchange";
+  case IMidiMsg::kProgramChange:
+    return "programchange";
+  case IMidiMsg::kChannelAftertouch:
+    return "channelaftertouch";
+  case IMidiMsg::kPitchWheel:
+    return "pitchwheel";
+  default:
+    return "unknown";
   }
 }
 

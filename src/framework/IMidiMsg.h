@@ -61,7 +61,8 @@ struct ISysEx {
   const std::uint8_t* mData = nullptr; // not owned
 
   ISysEx() = default;
-  ISysEx(int offset, const std::uint8_t* data, int size) : mOffset(offset), mSize(size), mData(data) {}
+  ISysEx(int offset, const std::uint8_t* data, int size)
+      : mOffset(offset), mSize(size), mData(data) {}
 
   void Clear();
   void LogMsg() const {}

@@ -96,7 +96,9 @@ void IParam::SetDisplayText(int value, const char* text) {
   mDisplayTexts.Add(entry);
 }
 
-int IParam::Int() const { return TruncToInt(mValue); }
+int IParam::Int() const {
+  return TruncToInt(mValue);
+}
 
 void IParam::GetBounds(double* pMin, double* pMax) const {
   if (pMin) {
@@ -122,7 +124,9 @@ void IParam::SetNormalized(double normalizedValue) {
   mValue = std::min(mValue, mMax);
 }
 
-double IParam::GetNormalized() const { return GetNormalized(mValue); }
+double IParam::GetNormalized() const {
+  return GetNormalized(mValue);
+}
 
 double IParam::GetNormalized(double nonNormalizedValue) const {
   double c = std::clamp(nonNormalizedValue, mMin, mMax);
@@ -133,7 +137,9 @@ double IParam::GetNonNormalized(double normalizedValue) const {
   return mMin + (mMax - mMin) * std::pow(normalizedValue, mShape);
 }
 
-double IParam::DBToAmp() const { return std::exp(mValue * 0.1151292546497); }
+double IParam::DBToAmp() const {
+  return std::exp(mValue * 0.1151292546497);
+}
 
 void IParam::GetDisplayForHost(double value, bool normalized, char* out,
                                bool withDisplayText) const {

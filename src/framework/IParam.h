@@ -71,7 +71,8 @@ public:
   // holds MAX_PARAM_DISPLAY_LEN chars: the display text of the value when
   // withDisplayText and one exists, else the number with the display
   // precision, negated when the negate-display flag is set.
-  void GetDisplayForHost(double value, bool normalized, char* out, bool withDisplayText = true) const;
+  void GetDisplayForHost(double value, bool normalized, char* out,
+                         bool withDisplayText = true) const;
   void GetDisplayForHost(char* out, bool withDisplayText = true) const {
     GetDisplayForHost(mValue, false, out, withDisplayText);
   }

@@ -50,10 +50,10 @@ constexpr double kUnsetPresetValue = 9.999e-8;
 
 IPluginBase::IPluginBase(int nParams, const char* channelIOStr, int nPresets,
                          const char* effectName, const char* productName, const char* mfrName,
-                         int vendorVersion, int uniqueID, int mfrID, int latency,
-                         bool plugDoesMidi, bool plugDoesChunks, bool plugIsInst, EAPI plugAPI)
-    : mLatency(latency), mUniqueID(uniqueID), mMfrID(mfrID), mVersion(vendorVersion),
-      mAPI(plugAPI), mStateChunks(plugDoesChunks), mIsInst(plugIsInst), mDoesMIDI(plugDoesMidi) {
+                         int vendorVersion, int uniqueID, int mfrID, int latency, bool plugDoesMidi,
+                         bool plugDoesChunks, bool plugIsInst, EAPI plugAPI)
+    : mLatency(latency), mUniqueID(uniqueID), mMfrID(mfrID), mVersion(vendorVersion), mAPI(plugAPI),
+      mStateChunks(plugDoesChunks), mIsInst(plugIsInst), mDoesMIDI(plugDoesMidi) {
   Trace(TRACE_LOC, "%s:%s", effectName ? effectName : "", CurrentTime());
 
   for (int i = 0; i < nParams; ++i) {
@@ -148,7 +148,9 @@ void IPluginBase::OnActivate(bool /*active*/) {
   Core_MutexLock lock(mMutex);
 }
 
-void IPluginBase::ProcessMidiMsg(IMidiMsg* pMsg) { SendMidiMsg(pMsg); }
+void IPluginBase::ProcessMidiMsg(IMidiMsg* pMsg) {
+  SendMidiMsg(pMsg);
+}
 
 bool IPluginBase::MidiNoteName(int /*noteNumber*/, char* rName) {
   if (rName) {
@@ -157,7 +159,9 @@ bool IPluginBase::MidiNoteName(int /*noteNumber*/, char* rName) {
   return false;
 }
 
-bool IPluginBase::SerializeState(ByteChunk* pChunk) { return SerializeParams(pChunk); }
+bool IPluginBase::SerializeState(ByteChunk* pChunk) {
+  return SerializeParams(pChunk);
+}
 
 int IPluginBase::UnserializeState(ByteChunk* pChunk, int startPos) {
   return UnserializeParams(pChunk, startPos);
@@ -295,8 +299,12 @@ bool IPluginBase::GetChannelIO(int idx, int* pNIn, int* pNOut) const {
   return true;
 }
 
-void IPluginBase::DisconnectToScratch(InChannel* pIn) { *pIn->mSrc = pIn->mScratchBuf.Get(); }
-void IPluginBase::DisconnectToScratch(OutChannel* pOut) { *pOut->mDest = pOut->mScratchBuf.Get(); }
+void IPluginBase::DisconnectToScratch(InChannel* pIn) {
+  *pIn->mSrc = pIn->mScratchBuf.Get();
+}
+void IPluginBase::DisconnectToScratch(OutChannel* pOut) {
+  *pOut->mDest = pOut->mScratchBuf.Get();
+}
 
 void IPluginBase::LimitToStereoIO() {
   if (NInChannels() > 2) {

@@ -9,9 +9,13 @@ namespace {
 constexpr const char* kUserPresetName = "user preset";
 }
 
-IPreset::IPreset() { SetName("empty"); }
+IPreset::IPreset() {
+  SetName("empty");
+}
 
-void IPreset::SetName(const char* name) { CopyFixedText(mName, name); }
+void IPreset::SetName(const char* name) {
+  CopyFixedText(mName, name);
+}
 
 IPreset* GetNextUninitializedPreset(const Core_PtrList<IPreset>* pPresets) {
   if (!pPresets) {

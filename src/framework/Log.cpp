@@ -8,10 +8,18 @@
 #include <cstring>
 #include <string>
 
-const char* AUSelectStr(int) { return ""; }
-const char* AUPropertyStr(int) { return ""; }
-const char* AUScopeStr(int) { return ""; }
-const char* VSTOpcodeStr(int) { return ""; }
+const char* AUSelectStr(int) {
+  return "";
+}
+const char* AUPropertyStr(int) {
+  return "";
+}
+const char* AUScopeStr(int) {
+  return "";
+}
+const char* VSTOpcodeStr(int) {
+  return "";
+}
 
 namespace {
 
@@ -89,7 +97,9 @@ void ToLower(char* out, std::size_t outSize, const char* text) {
   out[i] = '\0';
 }
 
-bool IsWhitespace(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
+bool IsWhitespace(char c) {
+  return c == '\t' || c == '\n' || c == '\r' || c == ' ';
+}
 
 bool Timer::Every(double sec) {
   std::clock_t now = std::clock();

@@ -25,14 +25,36 @@ TEST(AUBuses, NegotiationTable) {
       {"nothing negotiated", {}, {}, -1, -1, noErr},
       {"stereo", {{kIn, 2}, {kOut, 2}}, {noErr, noErr}, 2, 2, noErr},
       {"mono", {{kIn, 1}, {kOut, 1}}, {noErr, noErr}, 1, 1, noErr},
-      {"mono in, stereo out: each legal alone, not together", {{kIn, 1}, {kOut, 2}}, {noErr, noErr}, 1, 2,
+      {"mono in, stereo out: each legal alone, not together",
+       {{kIn, 1}, {kOut, 2}},
+       {noErr, noErr},
+       1,
+       2,
        badComponentSelector},
       {"global scope is output bus 0", {{kIn, 2}, {kGlobal, 2}}, {noErr, noErr}, 2, 2, noErr},
-      {"0 channels: refused, count 0", {{kIn, 0}}, {kAudioUnitErr_InvalidProperty}, 0, -1, badComponentSelector},
-      {"3 channels: refused", {{kOut, 3}}, {kAudioUnitErr_InvalidProperty}, -1, 0, badComponentSelector},
-      {"129 channels: more than an input list holds", {{kIn, 129}}, {kAudioUnitErr_InvalidProperty}, 0, -1,
+      {"0 channels: refused, count 0",
+       {{kIn, 0}},
+       {kAudioUnitErr_InvalidProperty},
+       0,
+       -1,
        badComponentSelector},
-      {"a refusal after an acceptance", {{kIn, 2}, {kIn, 3}}, {noErr, kAudioUnitErr_InvalidProperty}, 0, -1,
+      {"3 channels: refused",
+       {{kOut, 3}},
+       {kAudioUnitErr_InvalidProperty},
+       -1,
+       0,
+       badComponentSelector},
+      {"129 channels: more than an input list holds",
+       {{kIn, 129}},
+       {kAudioUnitErr_InvalidProperty},
+       0,
+       -1,
+       badComponentSelector},
+      {"a refusal after an acceptance",
+       {{kIn, 2}, {kIn, 3}},
+       {noErr, kAudioUnitErr_InvalidProperty},
+       0,
+       -1,
        badComponentSelector},
   };
   for (const Negotiation& c : cases) {
@@ -85,8 +107,9 @@ TEST(AUBuses, ACallbackAndThenAConnectionOnOneInput) {
   EXPECT_EQ(feed.Pulls(), 1) << "the upstream unit pulled its own input";
   const AudioUnitConnection none{nullptr, 0, 0};
   EXPECT_EQ(unit.Set(kAudioUnitProperty_MakeConnection, kIn, none), noErr);
-  EXPECT_EQ(unit.Set(kAudioUnitProperty_MakeConnection, kIn, AudioUnitConnection{upstream.get(), 0, 1}),
-            kAudioUnitErr_InvalidProperty)
+  EXPECT_EQ(
+      unit.Set(kAudioUnitProperty_MakeConnection, kIn, AudioUnitConnection{upstream.get(), 0, 1}),
+      kAudioUnitErr_InvalidProperty)
       << "there is one input";
 }
 

@@ -12,8 +12,8 @@ OSStatus BeatAndTempo(void*, Float64* beat, Float64* tempo) {
   return noErr;
 }
 
-OSStatus Transport(void*, Boolean* playing, Boolean* changed, Float64* sample, Boolean* cycling, Float64* start,
-                   Float64* end) {
+OSStatus Transport(void*, Boolean* playing, Boolean* changed, Float64* sample, Boolean* cycling,
+                   Float64* start, Float64* end) {
   *playing = 1;
   *changed = 0;
   *sample = 4410.4;

@@ -39,11 +39,13 @@ void WriteInput(const fs::path& path, int format, int channels, int rate, int fr
   for (int i = 0; i < frames; ++i) {
     for (int c = 0; c < channels; ++c) {
       const double t = static_cast<double>(i) / rate;
-      double x = 0.4 * std::sin(2.0 * M_PI * (110.0 + 330.0 * c) * t) + 0.2 * std::sin(2.0 * M_PI * 5000.0 * t);
+      double x = 0.4 * std::sin(2.0 * M_PI * (110.0 + 330.0 * c) * t) +
+                 0.2 * std::sin(2.0 * M_PI * 5000.0 * t);
       if (i > frames / 2) {
         x *= 2.2; // past full scale on the peaks
       }
-      samples[static_cast<size_t>(i) * channels + c] = static_cast<float>(std::clamp(x, -1.0, 1.0 - 1.0 / 32768));
+      samples[static_cast<size_t>(i) * channels + c] =
+          static_cast<float>(std::clamp(x, -1.0, 1.0 - 1.0 / 32768));
     }
   }
   ASSERT_EQ(sf_writef_float(file, samples.data(), frames), frames);
@@ -66,7 +68,9 @@ Audio Read(const fs::path& path) {
   return audio;
 }
 
-int RunQuietly(const std::string& command) { return std::system((command + " > /dev/null 2>&1").c_str()); }
+int RunQuietly(const std::string& command) {
+  return std::system((command + " > /dev/null 2>&1").c_str());
+}
 
 std::string Quoted(const fs::path& path) {
   std::string quoted = "'";
@@ -99,11 +103,11 @@ TEST_P(RenderEquality, TheAudioUnitPathMatchesTheCommandLineBitForBit) {
   const std::string block = " --block " + std::to_string(c.block);
   const fs::path reference = dir / "corvel.wav";
   const fs::path viaUnit = dir / "auhost.wav";
-  ASSERT_EQ(RunQuietly(std::string(CORVEL_CLI) + " render -q --encoding f32" + block + sets + " " + Quoted(input) + " " +
-                Quoted(reference)),
+  ASSERT_EQ(RunQuietly(std::string(CORVEL_CLI) + " render -q --encoding f32" + block + sets + " " +
+                       Quoted(input) + " " + Quoted(reference)),
             0);
-  ASSERT_EQ(RunQuietly(std::string(AUHOST) + " render " + Quoted(AU_BUNDLE) + " " + Quoted(input) + " " + Quoted(viaUnit) +
-                block + sets),
+  ASSERT_EQ(RunQuietly(std::string(AUHOST) + " render " + Quoted(AU_BUNDLE) + " " + Quoted(input) +
+                       " " + Quoted(viaUnit) + block + sets),
             0);
   const Audio a = Read(reference);
   const Audio b = Read(viaUnit);
@@ -122,13 +126,31 @@ TEST_P(RenderEquality, TheAudioUnitPathMatchesTheCommandLineBitForBit) {
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, RenderEquality,
-    ::testing::Values(Case{"pcm16_stereo_block137", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100, 137,
-                           {"Low Gain Left=16", "high gain right=3", "12=0", "Highpass=3", "lowpass=5", "Left Out=14"}},
-                      Case{"float_mono_block512", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, 48000, 512,
+    ::testing::Values(Case{"pcm16_stereo_block137",
+                           SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+                           2,
+                           44100,
+                           137,
+                           {"Low Gain Left=16", "high gain right=3", "12=0", "Highpass=3",
+                            "lowpass=5", "Left Out=14"}},
+                      Case{"float_mono_block512",
+                           SF_FORMAT_WAV | SF_FORMAT_FLOAT,
+                           1,
+                           48000,
+                           512,
                            {"Right Out=4", "7=2", "Low Freq=6", "High Freq=2"}},
-                      Case{"float_stereo_oversampled_block64", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 96000, 64,
+                      Case{"float_stereo_oversampled_block64",
+                           SF_FORMAT_WAV | SF_FORMAT_FLOAT,
+                           2,
+                           96000,
+                           64,
                            {"Oversampling=1", "0=20", "1=0"}},
-                      Case{"pcm16_stereo_defaults_block1024", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 48000, 1024, {}}),
+                      Case{"pcm16_stereo_defaults_block1024",
+                           SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+                           2,
+                           48000,
+                           1024,
+                           {}}),
     [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
 
 } // namespace

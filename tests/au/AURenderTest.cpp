@@ -8,8 +8,8 @@
 namespace {
 
 int gUpstreamRenders = 0;
-OSStatus CountRenders(void*, AudioUnitRenderActionFlags* flags, const AudioTimeStamp*, UInt32, UInt32,
-                      AudioBufferList*) {
+OSStatus CountRenders(void*, AudioUnitRenderActionFlags* flags, const AudioTimeStamp*, UInt32,
+                      UInt32, AudioBufferList*) {
   if (*flags & kAudioUnitRenderAction_PreRender) {
     ++gUpstreamRenders;
   }
@@ -70,7 +70,8 @@ TEST(AURender, RefusedRendersCallNoNotification) {
   TestRender render(unit.get(), 2);
   ASSERT_EQ(AudioUnitAddRenderNotify(unit.get(), CountRenders, nullptr), noErr);
   gUpstreamRenders = 0;
-  EXPECT_EQ(render.RenderAt(0.0, 1025), kAudioUnitErr_InvalidPropertyValue) << "above the block size of 1024";
+  EXPECT_EQ(render.RenderAt(0.0, 1025), kAudioUnitErr_InvalidPropertyValue)
+      << "above the block size of 1024";
   EXPECT_EQ(gUpstreamRenders, 0);
   EXPECT_EQ(render.RenderAt(0.0, 1024), noErr);
   EXPECT_EQ(gUpstreamRenders, 1);

@@ -29,8 +29,8 @@ std::vector<UInt8> DataBytes(CFDictionaryRef state) {
 TEST(AUState, RoundTripRestoresValuesAndSavesTheSameBytes) {
   TestUnit source;
   for (int i = 0; i < 13; ++i) {
-    AudioUnitSetParameter(source.get(), static_cast<AudioUnitParameterID>(i), kAudioUnitScope_Global, 0,
-                          static_cast<float>(i % 2 + 1), 0);
+    AudioUnitSetParameter(source.get(), static_cast<AudioUnitParameterID>(i),
+                          kAudioUnitScope_Global, 0, static_cast<float>(i % 2 + 1), 0);
   }
   const CFDictionaryRef saved = Save(source);
   ASSERT_EQ(DataBytes(saved).size(), 104u);
@@ -70,9 +70,11 @@ TEST(AUState, SpoiledDictionariesAreRefusedAndChangeNothing) {
          CFRelease(data);
        }},
       {"no data", [](CFMutableDictionaryRef d) { CFDictionaryRemoveValue(d, CFSTR("data")); }},
-      {"data as a string", [](CFMutableDictionaryRef d) { CFDictionarySetValue(d, CFSTR("data"), CFSTR("x")); }},
+      {"data as a string",
+       [](CFMutableDictionaryRef d) { CFDictionarySetValue(d, CFSTR("data"), CFSTR("x")); }},
       {"no name", [](CFMutableDictionaryRef d) { CFDictionaryRemoveValue(d, CFSTR("name")); }},
-      {"version as a string", [](CFMutableDictionaryRef d) { CFDictionarySetValue(d, CFSTR("version"), CFSTR("3")); }},
+      {"version as a string",
+       [](CFMutableDictionaryRef d) { CFDictionarySetValue(d, CFSTR("version"), CFSTR("3")); }},
       {"another subtype",
        [&](CFMutableDictionaryRef d) {
          CFNumberRef n = CFNumberCreate(nullptr, kCFNumberSInt32Type, &otherSubtype);
@@ -92,7 +94,8 @@ TEST(AUState, SpoiledDictionariesAreRefusedAndChangeNothing) {
     CFRelease(spoiled);
   }
   EXPECT_EQ(Restore(unit, nullptr), kAudioUnitErr_InvalidPropertyValue);
-  EXPECT_EQ(unit.Set(kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0), kAudioUnitErr_InvalidPropertyValue)
+  EXPECT_EQ(unit.Set(kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0),
+            kAudioUnitErr_InvalidPropertyValue)
       << "data too short for a dictionary reference";
   EXPECT_EQ(unit.Params(), before);
   CFRelease(good);

@@ -8,14 +8,17 @@ AudioComponent CorvelComponent() {
   static const AudioComponent component = [] {
     const AudioComponentDescription description{CorvelMacFourCC("aufx"), CorvelMacFourCC("Cvl1"),
                                                 CorvelMacFourCC("Dusk"), 0, 0};
-    return AudioComponentRegister(&description, CFSTR("Duskfield: Corvel"), 0x30100, Corvel_Factory);
+    return AudioComponentRegister(&description, CFSTR("Duskfield: Corvel"), 0x30100,
+                                  Corvel_Factory);
   }();
   return component;
 }
 
 } // namespace
 
-TestUnit::TestUnit() { EXPECT_EQ(AudioComponentInstanceNew(CorvelComponent(), &mUnit), noErr); }
+TestUnit::TestUnit() {
+  EXPECT_EQ(AudioComponentInstanceNew(CorvelComponent(), &mUnit), noErr);
+}
 
 TestUnit::~TestUnit() {
   if (mUnit) {
@@ -31,13 +34,15 @@ IPluginAU* TestUnit::plug() const {
 }
 
 OSStatus TestUnit::SetFormat(AudioUnitScope scope, UInt32 channels, double sampleRate) {
-  AudioStreamBasicDescription asbd{sampleRate, kAudioFormatLinearPCM, 0x29, 4, 1, 4, channels, 32, 0};
+  AudioStreamBasicDescription asbd{sampleRate, kAudioFormatLinearPCM, 0x29, 4, 1, 4, channels, 32,
+                                   0};
   return Set(kAudioUnitProperty_StreamFormat, scope, asbd);
 }
 
 float TestUnit::Param(int idx) const {
   AudioUnitParameterValue value = -1.0f;
-  AudioUnitGetParameter(mUnit, static_cast<AudioUnitParameterID>(idx), kAudioUnitScope_Global, 0, &value);
+  AudioUnitGetParameter(mUnit, static_cast<AudioUnitParameterID>(idx), kAudioUnitScope_Global, 0,
+                        &value);
   return value;
 }
 
@@ -58,18 +63,19 @@ TestRender::TestRender(AudioUnit unit, UInt32 channels) : mUnit(unit), mChannels
     out.assign(4096, 0.0f);
   }
   const AURenderCallbackStruct callback{Callback, this};
-  EXPECT_EQ(AudioUnitSetProperty(unit, kAudioUnitProperty_SetRenderCallback, kAudioUnitScope_Input, 0, &callback,
-                                 sizeof callback),
+  EXPECT_EQ(AudioUnitSetProperty(unit, kAudioUnitProperty_SetRenderCallback, kAudioUnitScope_Input,
+                                 0, &callback, sizeof callback),
             noErr);
 }
 
 TestRender::~TestRender() {
   const AURenderCallbackStruct none{nullptr, nullptr};
-  AudioUnitSetProperty(mUnit, kAudioUnitProperty_SetRenderCallback, kAudioUnitScope_Input, 0, &none, sizeof none);
+  AudioUnitSetProperty(mUnit, kAudioUnitProperty_SetRenderCallback, kAudioUnitScope_Input, 0, &none,
+                       sizeof none);
 }
 
-OSStatus TestRender::Callback(void* refCon, AudioUnitRenderActionFlags*, const AudioTimeStamp* time, UInt32,
-                              UInt32 frames, AudioBufferList* data) {
+OSStatus TestRender::Callback(void* refCon, AudioUnitRenderActionFlags*, const AudioTimeStamp* time,
+                              UInt32, UInt32 frames, AudioBufferList* data) {
   auto* self = static_cast<TestRender*>(refCon);
   ++self->mPulls;
   for (UInt32 c = 0; c < data->mNumberBuffers; ++c) {

@@ -51,8 +51,8 @@ public:
   int Pulls() const { return mPulls; }
 
 private:
-  static OSStatus Callback(void* refCon, AudioUnitRenderActionFlags*, const AudioTimeStamp* time, UInt32,
-                           UInt32 frames, AudioBufferList* data);
+  static OSStatus Callback(void* refCon, AudioUnitRenderActionFlags*, const AudioTimeStamp* time,
+                           UInt32, UInt32 frames, AudioBufferList* data);
 
   AudioUnit mUnit;
   UInt32 mChannels;

@@ -26,7 +26,9 @@ std::vector<Call> Walk(BlockPlan& plan, std::uint64_t frames, std::uint64_t chun
   return calls;
 }
 
-TimedAssignment At(std::uint64_t frame, double value) { return {frame, {0, value}}; }
+TimedAssignment At(std::uint64_t frame, double value) {
+  return {frame, {0, value}};
+}
 
 } // namespace
 

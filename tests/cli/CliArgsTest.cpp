@@ -25,10 +25,22 @@ TEST(ParamReference, IndexOrNameIgnoringCaseSpacesAndDashes) {
     const char* ref;
     int index; // -1: no such parameter
   } cases[] = {
-      {"0", 0},           {"12", 12},           {"13", -1},           {"-1", -1},
-      {"Low Gain Left", 0}, {"low gain left", 0}, {"LOW-GAIN_LEFT", 0}, {"lowgainleft", 0},
-      {"Right Out", 5},   {"Mid/Side", 12},     {"mid/side", 12},     {"Oversampling", 11},
-      {"", -1},           {"Low Gain", -1},     {"Gain", -1},         {" ", -1},
+      {"0", 0},
+      {"12", 12},
+      {"13", -1},
+      {"-1", -1},
+      {"Low Gain Left", 0},
+      {"low gain left", 0},
+      {"LOW-GAIN_LEFT", 0},
+      {"lowgainleft", 0},
+      {"Right Out", 5},
+      {"Mid/Side", 12},
+      {"mid/side", 12},
+      {"Oversampling", 11},
+      {"", -1},
+      {"Low Gain", -1},
+      {"Gain", -1},
+      {" ", -1},
   };
   for (const Case& c : cases) {
     const std::optional<int> found = FindParam(c.ref);
@@ -106,25 +118,25 @@ TEST(CliArgs, RenderOptions) {
 }
 
 TEST(CliArgs, ResponseOptionsAndLimits) {
-  const ParsedArgs p = Parse({"response", "--rate", "48000", "--points", "3", "--plot", "r.svg",
-                              "-s", "Highpass=2"});
+  const ParsedArgs p = Parse(
+      {"response", "--rate", "48000", "--points", "3", "--plot", "r.svg", "-s", "Highpass=2"});
   EXPECT_EQ(p.command, CommandKind::Response);
   EXPECT_EQ(p.response.sampleRate, 48000.0);
   EXPECT_EQ(p.response.pointsPerDecade, 3);
   EXPECT_EQ(p.response.plotPath, "r.svg");
   EXPECT_EQ(p.response.sets.size(), 1u);
 
-  for (std::vector<std::string> bad : std::vector<std::vector<std::string>>{
-           {"response", "--rate", "100"},
-           {"response", "--rate", "44.1k"},
-           {"response", "--points", "0"},
-           {"response", "--points", "101"},
-           {"response", "--plot"},
-           {"response", "file.wav"},
-           {"render", "a.wav", "b.wav", "c.wav"},
-           {"render", "-q=1", "out.wav"},
-           {"render", "--block", "65537", "out.wav"},
-           {"params", "x"}}) {
+  for (std::vector<std::string> bad :
+       std::vector<std::vector<std::string>>{{"response", "--rate", "100"},
+                                             {"response", "--rate", "44.1k"},
+                                             {"response", "--points", "0"},
+                                             {"response", "--points", "101"},
+                                             {"response", "--plot"},
+                                             {"response", "file.wav"},
+                                             {"render", "a.wav", "b.wav", "c.wav"},
+                                             {"render", "-q=1", "out.wav"},
+                                             {"render", "--block", "65537", "out.wav"},
+                                             {"params", "x"}}) {
     std::string error;
     Parse(bad, &error);
     EXPECT_FALSE(error.empty()) << bad[1];

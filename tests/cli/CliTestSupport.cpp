@@ -71,7 +71,9 @@ TempDir::TempDir() {
   mPath = tmpl;
 }
 
-TempDir::~TempDir() { RemoveTree(mPath); }
+TempDir::~TempDir() {
+  RemoveTree(mPath);
+}
 
 std::vector<std::string> TempDir::List() const {
   std::vector<std::string> names;
@@ -153,7 +155,8 @@ Planar ReadAudioDouble(const std::string& path, int* sampleRate, int* format) {
   if (format) {
     *format = info.format;
   }
-  Planar out(static_cast<size_t>(info.channels), std::vector<double>(static_cast<size_t>(info.frames)));
+  Planar out(static_cast<size_t>(info.channels),
+             std::vector<double>(static_cast<size_t>(info.frames)));
   for (size_t i = 0; i < out[0].size(); ++i) {
     for (size_t c = 0; c < out.size(); ++c) {
       out[c][i] = interleaved[i * out.size() + c];

@@ -24,8 +24,8 @@ private:
 };
 
 struct RunResult {
-  int exitCode = -1;   // -1 when ended by a signal
-  int signal = 0;      // the signal that ended it, or 0
+  int exitCode = -1; // -1 when ended by a signal
+  int signal = 0;    // the signal that ended it, or 0
   std::string out, err;
 };
 

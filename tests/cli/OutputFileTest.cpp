@@ -17,18 +17,26 @@ TEST(OutputFormat, ExtensionGivesTheContainerAndTheInputTheEncoding) {
     const char* out;
     Encoding encoding;
     int inputFormat;
-    int expected;  // 0: usage error
-    bool note;     // the input's encoding could not be kept
+    int expected; // 0: usage error
+    bool note;    // the input's encoding could not be kept
   } cases[] = {
-      {"a.wav", Encoding::FromInput, SF_FORMAT_FLAC | SF_FORMAT_PCM_24, SF_FORMAT_WAV | SF_FORMAT_PCM_24, false},
-      {"a.WAV", Encoding::FromInput, SF_FORMAT_WAV | SF_FORMAT_DOUBLE, SF_FORMAT_WAV | SF_FORMAT_DOUBLE, false},
-      {"dir.x/a.aiff", Encoding::F32, SF_FORMAT_WAV | SF_FORMAT_PCM_16, SF_FORMAT_AIFF | SF_FORMAT_FLOAT, false},
-      {"a.flac", Encoding::FromInput, SF_FORMAT_WAV | SF_FORMAT_FLOAT, SF_FORMAT_FLAC | SF_FORMAT_PCM_24, true},
-      {"a.flac", Encoding::S16, SF_FORMAT_WAV | SF_FORMAT_FLOAT, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, false},
+      {"a.wav", Encoding::FromInput, SF_FORMAT_FLAC | SF_FORMAT_PCM_24,
+       SF_FORMAT_WAV | SF_FORMAT_PCM_24, false},
+      {"a.WAV", Encoding::FromInput, SF_FORMAT_WAV | SF_FORMAT_DOUBLE,
+       SF_FORMAT_WAV | SF_FORMAT_DOUBLE, false},
+      {"dir.x/a.aiff", Encoding::F32, SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+       SF_FORMAT_AIFF | SF_FORMAT_FLOAT, false},
+      {"a.flac", Encoding::FromInput, SF_FORMAT_WAV | SF_FORMAT_FLOAT,
+       SF_FORMAT_FLAC | SF_FORMAT_PCM_24, true},
+      {"a.flac", Encoding::S16, SF_FORMAT_WAV | SF_FORMAT_FLOAT, SF_FORMAT_FLAC | SF_FORMAT_PCM_16,
+       false},
       {"a.flac", Encoding::F32, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 0, false},
-      {"a.ogg", Encoding::FromInput, SF_FORMAT_WAV | SF_FORMAT_PCM_16, SF_FORMAT_OGG | SF_FORMAT_VORBIS, false},
-      {"a.wav", Encoding::FromInput, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, SF_FORMAT_WAV | SF_FORMAT_FLOAT, true},
-      {"a.mp3", Encoding::FromInput, SF_FORMAT_WAV | SF_FORMAT_FLOAT, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, false},
+      {"a.ogg", Encoding::FromInput, SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+       SF_FORMAT_OGG | SF_FORMAT_VORBIS, false},
+      {"a.wav", Encoding::FromInput, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III,
+       SF_FORMAT_WAV | SF_FORMAT_FLOAT, true},
+      {"a.mp3", Encoding::FromInput, SF_FORMAT_WAV | SF_FORMAT_FLOAT,
+       SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, false},
       {"a.ogg", Encoding::S16, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 0, false},
       {"a.mp9", Encoding::FromInput, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 0, false},
       {"wav", Encoding::FromInput, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 0, false},
@@ -50,12 +58,11 @@ TEST(OutputFormat, ExtensionGivesTheContainerAndTheInputTheEncoding) {
 
 TEST(SampleQuantiser, RoundsToTheNearestStepAndClampsToFullScale) {
   const double lsb = 1.0 / 32768.0;
-  double samples[] = {0.3 * lsb, 0.7 * lsb,  -0.7 * lsb, 2.5 * lsb,    3.5 * lsb,
-                      -0.5 * lsb, -1.0,      1.0,        -1.5,         7.0,
-                      std::nan(""), 0.25,    1e300,      -HUGE_VAL,    32767.4 * lsb};
-  const double expected[] = {0.0,        lsb,       -lsb,      2.0 * lsb,  4.0 * lsb,
-                             0.0,        -1.0,      1.0 - lsb, -1.0,       1.0 - lsb,
-                             0.0,        0.25,      1.0 - lsb, -1.0,       1.0 - lsb};
+  double samples[] = {0.3 * lsb,    0.7 * lsb, -0.7 * lsb, 2.5 * lsb, 3.5 * lsb,
+                      -0.5 * lsb,   -1.0,      1.0,        -1.5,      7.0,
+                      std::nan(""), 0.25,      1e300,      -HUGE_VAL, 32767.4 * lsb};
+  const double expected[] = {0.0,  lsb,       -lsb, 2.0 * lsb, 4.0 * lsb, 0.0,  -1.0,     1.0 - lsb,
+                             -1.0, 1.0 - lsb, 0.0,  0.25,      1.0 - lsb, -1.0, 1.0 - lsb};
   EXPECT_EQ(SampleQuantiser(16).Apply(samples, std::size(samples)), 5u);
   for (size_t i = 0; i < std::size(samples); ++i) {
     EXPECT_EQ(samples[i], expected[i]) << i;

@@ -12,8 +12,8 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
-#include <sstream>
 #include <cstring>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -22,13 +22,12 @@ constexpr int RATE = 44100;
 constexpr size_t FRAMES = 12000;
 
 // Bit-for-bit equality, so -0.0 against 0.0 or NaN payloads would show too.
-template <typename T> void ExpectSameBits(const std::vector<std::vector<T>>& a,
-                                          const std::vector<std::vector<T>>& b) {
+template <typename T>
+void ExpectSameBits(const std::vector<std::vector<T>>& a, const std::vector<std::vector<T>>& b) {
   ASSERT_EQ(a.size(), b.size());
   for (size_t c = 0; c < a.size(); ++c) {
     ASSERT_EQ(a[c].size(), b[c].size());
-    EXPECT_EQ(std::memcmp(a[c].data(), b[c].data(), a[c].size() * sizeof(T)), 0)
-        << "channel " << c;
+    EXPECT_EQ(std::memcmp(a[c].data(), b[c].data(), a[c].size() * sizeof(T)), 0) << "channel " << c;
   }
 }
 
@@ -36,15 +35,16 @@ template <typename T> void ExpectSameBits(const std::vector<std::vector<T>>& a,
 
 TEST(RenderCommand, OutputEqualsInProcessRenderMonoAndStereo) {
   TempDir dir;
-  const std::vector<RefChange> setting = {{0, kLowGainL, 16}, {0, kHighGainR, 4}, {0, kHighpass, 2}};
+  const std::vector<RefChange> setting = {
+      {0, kLowGainL, 16}, {0, kHighGainR, 4}, {0, kHighpass, 2}};
   for (int channels : {1, 2}) {
     for (int block : {512, 100}) {
       SCOPED_TRACE(testing::Message() << channels << " channel(s), block " << block);
       const Planar in = TestNoise(channels, FRAMES, 0.5, static_cast<unsigned>(channels));
       WriteAudio(dir.Path("in.wav"), SF_FORMAT_WAV | SF_FORMAT_DOUBLE, RATE, in);
-      const RunResult r = RunCorvel({"render", dir.Path("in.wav"), dir.Path("out.wav"), "-b",
-                                     std::to_string(block), "-s", "Low Gain Left=16", "--set",
-                                     "high gain right=4", "-s", "7=2"});
+      const RunResult r =
+          RunCorvel({"render", dir.Path("in.wav"), dir.Path("out.wav"), "-b", std::to_string(block),
+                     "-s", "Low Gain Left=16", "--set", "high gain right=4", "-s", "7=2"});
       ASSERT_EQ(r.exitCode, 0) << r.err;
       int rate = 0, format = 0;
       const Planar out = ReadAudioDouble(dir.Path("out.wav"), &rate, &format);
@@ -65,7 +65,8 @@ TEST(RenderCommand, AtAppliesTheChangeBeforeThatFrame) {
                                  "1500:Bypass=0", "--at", "700:bypass=1", "--at", "0:4=14"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const Planar out = ReadAudioDouble(dir.Path("out.wav"));
-  ExpectSameBits(out, ReferenceRender(in, RATE, 512, {}, {{0, kOutL, 14}, {700, kBypass, 1}, {1500, kBypass, 0}}));
+  ExpectSameBits(out, ReferenceRender(in, RATE, 512, {},
+                                      {{0, kOutL, 14}, {700, kBypass, 1}, {1500, kBypass, 0}}));
   EXPECT_NE(out[0][699], in[0][699]);
   EXPECT_EQ(out[0][700], in[0][700]);
   EXPECT_EQ(out[0][1499], in[0][1499]);
@@ -98,8 +99,8 @@ TEST(RenderCommand, FloatAndIntegerFilesGiveWhatAFloatHostGets) {
       }
     }
     WriteAudio(dir.Path("in.wav"), SF_FORMAT_WAV | c.subtype, RATE, in);
-    const RunResult r = RunCorvel({"render", dir.Path("in.wav"), dir.Path("out.wav"),
-                                   "--encoding", "f32", "-s", "High Gain Left=18"});
+    const RunResult r = RunCorvel({"render", dir.Path("in.wav"), dir.Path("out.wav"), "--encoding",
+                                   "f32", "-s", "High Gain Left=18"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     ExpectSameBits(ReadAudioFloat(dir.Path("out.wav")),
                    ReferenceRenderFloat(hostIn, RATE, 512, {{0, kHighGainL, 18}}));
@@ -112,12 +113,12 @@ TEST(RenderCommand, FloatOutputCarriesNoSubnormalsLikeAFloatHost) {
   TempDir dir;
   const Planar in = {{1e-39, -3e-42, 0.25, 2e-38}, {5e-45, 1e-30, -1e-39, 0.0}};
   WriteAudio(dir.Path("in.wav"), SF_FORMAT_WAV | SF_FORMAT_DOUBLE, RATE, in);
-  const RunResult r = RunCorvel({"render", dir.Path("in.wav"), dir.Path("out.wav"), "--encoding",
-                                 "f32", "-s", "Bypass=1"});
+  const RunResult r = RunCorvel(
+      {"render", dir.Path("in.wav"), dir.Path("out.wav"), "--encoding", "f32", "-s", "Bypass=1"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const std::vector<std::vector<float>> out = ReadAudioFloat(dir.Path("out.wav"));
   const std::vector<std::vector<float>> expected = {{0.0f, -0.0f, 0.25f, 2e-38f},
-                                                     {0.0f, 1e-30f, -0.0f, 0.0f}};
+                                                    {0.0f, 1e-30f, -0.0f, 0.0f}};
   ExpectSameBits(out, expected);
 }
 
@@ -140,7 +141,7 @@ TEST(RenderCommand, IntegerOutputRoundsToNearestAndClips) {
 
   // Every boost on a full-scale input: each sample is the nearest 16-bit
   // step of the double result, clipped to full scale, not wrapped.
-  const std::vector<std::string> boost = {"Left Out", "Right Out", "Low Gain Left",
+  const std::vector<std::string> boost = {"Left Out",       "Right Out",      "Low Gain Left",
                                           "Low Gain Right", "High Gain Left", "High Gain Right"};
   std::vector<std::string> args = {"render", dir.Path("in.wav"), dir.Path("loud.flac")};
   std::vector<RefChange> setting;
@@ -159,7 +160,8 @@ TEST(RenderCommand, IntegerOutputRoundsToNearestAndClips) {
   ASSERT_EQ(out.size(), 2u);
   for (size_t c = 0; c < 2; ++c) {
     for (size_t i = 0; i < out[c].size(); ++i) {
-      const double nearest = std::clamp(std::nearbyint(expected[c][i] * 32768.0), -32768.0, 32767.0);
+      const double nearest =
+          std::clamp(std::nearbyint(expected[c][i] * 32768.0), -32768.0, 32767.0);
       ASSERT_EQ(out[c][i] * 32768.0, nearest) << c << ":" << i;
     }
   }
@@ -261,8 +263,11 @@ TEST(RenderCommand, StoppedBySignalLeavesNoFileAndKeepsTheOldOutput) {
 
 TEST(CommandLine, HelpAndVersionGoToStdoutWithStatusZero) {
   for (const std::vector<std::string>& args :
-       std::vector<std::vector<std::string>>{{"--help"}, {"help"}, {"render", "--help"},
-                                             {"params", "--help"}, {"response", "-h"},
+       std::vector<std::vector<std::string>>{{"--help"},
+                                             {"help"},
+                                             {"render", "--help"},
+                                             {"params", "--help"},
+                                             {"response", "-h"},
                                              {"render", "--bogus", "--help"}}) {
     const RunResult r = RunCorvel(args);
     EXPECT_EQ(r.exitCode, 0) << args[0];

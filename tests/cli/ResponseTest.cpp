@@ -1,7 +1,7 @@
 // `corvel response`: the frequency grid, the measured values, the table and
 // the plot.
-#include "CliTestSupport.h"
 #include "Response.h"
+#include "CliTestSupport.h"
 #include "SvgPlot.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +19,8 @@ std::map<double, double> ParseTable(const std::string& text) {
   std::string line;
   while (std::getline(lines, line)) {
     double f = 0, left = 0, right = 0;
-    if (!line.starts_with("#") && std::sscanf(line.c_str(), "%lf %lf %lf", &f, &left, &right) == 3) {
+    if (!line.starts_with("#") &&
+        std::sscanf(line.c_str(), "%lf %lf %lf", &f, &left, &right) == 3) {
       rows[f] = left;
       EXPECT_EQ(left, right) << "symmetric setting, equal channels: " << line;
     }
@@ -57,9 +58,9 @@ TEST(ResponseCommand, DefaultsShowTheCircuitResponse) {
 
 TEST(ResponseCommand, SettingShapesTheCurveAndThePlotNamesIt) {
   TempDir dir;
-  const RunResult r = RunCorvel({"response", "--points", "1", "--rate", "48000", "-s",
-                                 "Low Gain Left=20", "-s", "Low Gain Right=20", "--plot",
-                                 dir.Path("r.svg")});
+  const RunResult r =
+      RunCorvel({"response", "--points", "1", "--rate", "48000", "-s", "Low Gain Left=20", "-s",
+                 "Low Gain Right=20", "--plot", dir.Path("r.svg")});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   std::map<double, double> rows = ParseTable(r.out);
   EXPECT_GT(rows[10.0], 3.0) << r.out; // the low shelf lifts the bass

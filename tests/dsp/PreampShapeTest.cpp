@@ -71,10 +71,20 @@ TEST(PreampShape, NanGivesZeroMagnitudeWithItsSign) {
 
 TEST(PreampShape, TwoAndFourLaneFormsEqualTheScalarInEachLane) {
   const double limit = 199.0 / 142.14300537109375;
-  std::vector<double> inputs = {0.0,    -0.0,   limit, std::nextafter(limit, 0.0), -limit,
-                                2.0,    -1e9,   1e300, std::numeric_limits<double>::infinity(),
+  std::vector<double> inputs = {0.0,
+                                -0.0,
+                                limit,
+                                std::nextafter(limit, 0.0),
+                                -limit,
+                                2.0,
+                                -1e9,
+                                1e300,
+                                std::numeric_limits<double>::infinity(),
                                 -std::numeric_limits<double>::infinity(),
-                                std::nan(""), -std::nan(""), 1e-310, 1.0 / 142.14300537109375};
+                                std::nan(""),
+                                -std::nan(""),
+                                1e-310,
+                                1.0 / 142.14300537109375};
   unsigned long long s = 3;
   for (int i = 0; i < 200000; ++i) {
     s = s * 6364136223846793005ull + 1442695040888963407ull;

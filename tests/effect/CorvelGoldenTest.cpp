@@ -68,7 +68,9 @@ Stereo RenderScenario(const Scenario& sc) {
   return out;
 }
 
-void PrintTo(const Scenario& sc, std::ostream* os) { *os << sc.name; }
+void PrintTo(const Scenario& sc, std::ostream* os) {
+  *os << sc.name;
+}
 
 class CorvelGolden : public ::testing::TestWithParam<Scenario> {};
 

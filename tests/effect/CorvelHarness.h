@@ -35,7 +35,8 @@ inline Stereo Render(Corvel& plug, const Stereo& in, int blockSize) {
   Stereo out{std::vector<double>(in.l.size()), std::vector<double>(in.r.size())};
   for (size_t pos = 0; pos < in.l.size(); pos += static_cast<size_t>(blockSize)) {
     int n = static_cast<int>(std::min<size_t>(static_cast<size_t>(blockSize), in.l.size() - pos));
-    double* ins[] = {const_cast<double*>(in.l.data() + pos), const_cast<double*>(in.r.data() + pos)};
+    double* ins[] = {const_cast<double*>(in.l.data() + pos),
+                     const_cast<double*>(in.r.data() + pos)};
     double* outs[] = {out.l.data() + pos, out.r.data() + pos};
     Core_MutexLock lock(plug.GetMutex());
     plug.AttachInputBuffers(0, 2, ins, n);
@@ -48,7 +49,8 @@ inline Stereo Render(Corvel& plug, const Stereo& in, int blockSize) {
 inline Stereo Sine(double freq, double amplitude, double sampleRate, size_t frames) {
   Stereo s{std::vector<double>(frames), std::vector<double>(frames)};
   for (size_t i = 0; i < frames; ++i) {
-    s.l[i] = s.r[i] = amplitude * std::sin(2.0 * std::numbers::pi * freq * static_cast<double>(i) / sampleRate);
+    s.l[i] = s.r[i] =
+        amplitude * std::sin(2.0 * std::numbers::pi * freq * static_cast<double>(i) / sampleRate);
   }
   return s;
 }
@@ -70,7 +72,8 @@ inline Stereo Noise(double amplitude, size_t frames, unsigned seed = 1) {
 
 // Amplitude of the component at freq over the last `frames` samples, by
 // correlation with a sine and a cosine.
-inline double AmplitudeAt(const std::vector<double>& y, double freq, double sampleRate, size_t frames) {
+inline double AmplitudeAt(const std::vector<double>& y, double freq, double sampleRate,
+                          size_t frames) {
   double s = 0.0, c = 0.0;
   size_t start = y.size() - frames;
   for (size_t i = start; i < y.size(); ++i) {

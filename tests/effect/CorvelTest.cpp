@@ -58,7 +58,8 @@ TEST(Corvel, EveryStepMapsThroughItsTable) {
     SetParam(*plug, kOutL, v);
     EXPECT_EQ(plug->GetTargets().lowGainR, CORVEL_POT_VALUES[static_cast<size_t>(v)]);
     EXPECT_EQ(plug->GetTargets().outL, CORVEL_OUTPUT_GAINS[static_cast<size_t>(v)]);
-    EXPECT_NEAR(CORVEL_OUTPUT_GAINS[static_cast<size_t>(v)], std::pow(10.0, (v - 10) / 40.0), 1e-15);
+    EXPECT_NEAR(CORVEL_OUTPUT_GAINS[static_cast<size_t>(v)], std::pow(10.0, (v - 10) / 40.0),
+                1e-15);
   }
   SetParam(*plug, kLowpass, 7);
   SetParam(*plug, kHighpass, 4);

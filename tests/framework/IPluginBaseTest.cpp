@@ -12,7 +12,7 @@ TEST(IPluginBase, ParsesChannelConfigurationsAndAnswersLegalIO) {
   struct Case {
     int in, out;
     bool legal;
-  } cases[] = {{1, 1, true},  {2, 2, true},  {-1, 2, true}, {2, -1, true},
+  } cases[] = {{1, 1, true},   {2, 2, true},  {-1, 2, true},  {2, -1, true},
                {-1, -1, true}, {1, 2, false}, {3, -1, false}, {0, 0, false}};
   for (const Case& c : cases) {
     EXPECT_EQ(plug.LegalIO(c.in, c.out), c.legal) << c.in << "-" << c.out;

@@ -1,10 +1,10 @@
-#include "Core_String.h"
 #include "Log.h"
+#include "Core_String.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <cctype>
+#include <cstring>
 #include <string>
 
 TEST(Log, CompileTimestamp) {

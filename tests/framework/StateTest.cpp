@@ -67,9 +67,9 @@ TEST(ByteChunk, BadStringLengthsReadNothingOutOfBounds) {
     std::int32_t len;
     int expected;
   } cases[] = {
-      {100, 104},     // beyond the chunk: the end is returned, the string untouched
-      {-4, -1},       // a negative length is malformed
-      {INT_MAX, -1},  // an end beyond any position
+      {100, 104},    // beyond the chunk: the end is returned, the string untouched
+      {-4, -1},      // a negative length is malformed
+      {INT_MAX, -1}, // an end beyond any position
   };
   for (const Case& cs : cases) {
     ByteChunk c;
@@ -103,9 +103,9 @@ TEST(Base64, DecodesIntoAFixedSize) {
     const char* text;
     std::vector<std::uint8_t> bytes;
   } cases[] = {
-      {"AAE=", {0x00, 0x01, 0x00, 0x00}},  // stops at padding; the rest stays zero
+      {"AAE=", {0x00, 0x01, 0x00, 0x00}}, // stops at padding; the rest stays zero
       {"YWJj", {'a', 'b', 'c', 0x00}},
-      {"YW*j", {'a', 0x00, 0x00, 0x00}},   // an invalid character ends decoding
+      {"YW*j", {'a', 0x00, 0x00, 0x00}},     // an invalid character ends decoding
       {"YWJjZGVmZ2g", {'a', 'b', 'c', 'd'}}, // longer than the chunk: the rest is ignored
   };
   for (const Case& c : cases) {

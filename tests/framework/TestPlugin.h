@@ -3,8 +3,8 @@
 #pragma once
 
 #include "IGraphics.h"
-#include "MakeFourCharCode.h"
 #include "IPluginStandalone.h"
+#include "MakeFourCharCode.h"
 
 #include <string>
 #include <vector>
@@ -35,8 +35,9 @@ public:
 class TestPlugin : public IPluginStandalone {
 public:
   explicit TestPlugin(int nParams = 3, const char* channelIO = "1-1 2-2", int nPresets = 1)
-      : IPluginStandalone(IPluginInstanceInfo{}, nParams, channelIO, nPresets, "Test", "",
-                          "Maker", 0x00030100, MakeFourCharCode("Tst1"), MakeFourCharCode("Mkr1"), 0, false, false, false, 0) {}
+      : IPluginStandalone(IPluginInstanceInfo{}, nParams, channelIO, nPresets, "Test", "", "Maker",
+                          0x00030100, MakeFourCharCode("Tst1"), MakeFourCharCode("Mkr1"), 0, false,
+                          false, false, 0) {}
 
   void OnParamChange(int idx) override {
     Core_MutexLock lock(GetMutex());

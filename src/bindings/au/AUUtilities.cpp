@@ -129,7 +129,9 @@ const void* ArrayRetain(CFAllocatorRef /*allocator*/, const void* preset) {
   return CFAUPresetRetain(preset);
 }
 
-void ArrayRelease(CFAllocatorRef /*allocator*/, const void* preset) { CFAUPresetRelease(preset); }
+void ArrayRelease(CFAllocatorRef /*allocator*/, const void* preset) {
+  CFAUPresetRelease(preset);
+}
 
 } // namespace
 
@@ -185,10 +187,9 @@ CFStringRef CFAUPresetCopyDescription(const void* preset) {
   if (!record) {
     return nullptr;
   }
-  return CFStringCreateWithFormat(kCFAllocatorDefault, nullptr,
-                                  CFSTR("AUPreset:\npreset number = %d\npreset name = %@"),
-                                  static_cast<int>(record->auPreset.presetNumber),
-                                  record->auPreset.presetName);
+  return CFStringCreateWithFormat(
+      kCFAllocatorDefault, nullptr, CFSTR("AUPreset:\npreset number = %d\npreset name = %@"),
+      static_cast<int>(record->auPreset.presetNumber), record->auPreset.presetName);
 }
 
 Boolean CFAUPresetEqual(const void* preset1, const void* preset2) {

@@ -26,7 +26,8 @@
 #define CORVEL_AU_EXPORT extern "C" __attribute__((visibility("default")))
 
 CORVEL_AU_EXPORT ComponentResult Corvel_Entry(ComponentParameters* params, Handle storage);
-CORVEL_AU_EXPORT AudioComponentPlugInInterface* Corvel_Factory(const AudioComponentDescription* inDesc);
+CORVEL_AU_EXPORT AudioComponentPlugInInterface*
+Corvel_Factory(const AudioComponentDescription* inDesc);
 CORVEL_AU_EXPORT ComponentResult Corvel_ViewEntry(ComponentParameters* params, Handle storage);
 
 namespace {
@@ -51,7 +52,8 @@ void PrepareOpenedPlug(IPluginAU* pPlug, AudioComponentInstance ci) {
 
 bool CanDo(long selector) {
   return (selector >= kAudioUnitInitializeSelect && selector <= kAudioUnitSetParameterSelect) ||
-         (selector >= kAudioUnitResetSelect && selector <= kAudioUnitRemovePropertyListenerSelect) ||
+         (selector >= kAudioUnitResetSelect &&
+          selector <= kAudioUnitRemovePropertyListenerSelect) ||
          (selector >= kAudioUnitRenderSelect && selector <= kAudioUnitScheduleParametersSelect);
 }
 
@@ -79,7 +81,9 @@ private:
   const ComponentParameters* mParams;
 };
 
-IPluginAU* PlugOfStorage(Handle storage) { return reinterpret_cast<IPluginAU*>(storage); }
+IPluginAU* PlugOfStorage(Handle storage) {
+  return reinterpret_cast<IPluginAU*>(storage);
+}
 
 ComponentResult OpenEntryInstance(const Slots& slots) {
   const auto ci = slots.Has(1) ? slots.Pointer<ComponentInstance>(1) : nullptr;
@@ -98,65 +102,85 @@ ComponentResult OpenEntryInstance(const Slots& slots) {
 // The unit selectors: the slots each reads, then the operation.
 ComponentResult DispatchUnitSelector(IPluginAU* pPlug, SInt16 what, const Slots& slots) {
   switch (what) {
-  case kAudioUnitInitializeSelect: return pPlug->DoInitialize();
-  case kAudioUnitUninitializeSelect: return pPlug->DoUninitialize();
+  case kAudioUnitInitializeSelect:
+    return pPlug->DoInitialize();
+  case kAudioUnitUninitializeSelect:
+    return pPlug->DoUninitialize();
   case kAudioUnitGetPropertyInfoSelect:
-    if (!slots.Has(5)) break;
+    if (!slots.Has(5))
+      break;
     return pPlug->DoGetPropertyInfo(slots.U32(1), slots.U32(2), slots.U32(3),
                                     slots.Pointer<UInt32*>(4), slots.Pointer<Boolean*>(5));
   case kAudioUnitGetPropertySelect:
-    if (!slots.Has(5)) break;
+    if (!slots.Has(5))
+      break;
     return pPlug->DoGetProperty(slots.U32(1), slots.U32(2), slots.U32(3), slots.Pointer<void*>(4),
                                 slots.Pointer<UInt32*>(5));
   case kAudioUnitSetPropertySelect:
-    if (!slots.Has(5)) break;
+    if (!slots.Has(5))
+      break;
     return pPlug->DoSetProperty(slots.U32(1), slots.U32(2), slots.U32(3),
                                 slots.Pointer<const void*>(4), slots.U32(5));
   case kAudioUnitGetParameterSelect:
-    if (!slots.Has(4)) break;
+    if (!slots.Has(4))
+      break;
     return pPlug->DoGetParameter(slots.U32(1), slots.U32(2), slots.U32(3),
                                  slots.Pointer<AudioUnitParameterValue*>(4));
   case kAudioUnitSetParameterSelect:
-    if (!slots.Has(4)) break;
+    if (!slots.Has(4))
+      break;
     return pPlug->DoSetParameter(slots.U32(1), slots.U32(2), slots.U32(3), slots.F32(4));
-  case kAudioUnitResetSelect: return pPlug->DoReset();
+  case kAudioUnitResetSelect:
+    return pPlug->DoReset();
   case kAudioUnitAddPropertyListenerSelect:
-    if (!slots.Has(3)) break;
-    return pPlug->DoAddPropertyListener(slots.U32(1), slots.Pointer<AudioUnitPropertyListenerProc>(2),
-                                        slots.Pointer<void*>(3));
+    if (!slots.Has(3))
+      break;
+    return pPlug->DoAddPropertyListener(
+        slots.U32(1), slots.Pointer<AudioUnitPropertyListenerProc>(2), slots.Pointer<void*>(3));
   case kAudioUnitRemovePropertyListenerSelect:
-    if (!slots.Has(2)) break;
+    if (!slots.Has(2))
+      break;
     return pPlug->DoRemovePropertyListener(slots.U32(1),
                                            slots.Pointer<AudioUnitPropertyListenerProc>(2));
   case kAudioUnitRemovePropertyListenerWithUserDataSelect:
-    if (!slots.Has(3)) break;
+    if (!slots.Has(3))
+      break;
     return pPlug->DoRemovePropertyListenerWithUserData(
         slots.U32(1), slots.Pointer<AudioUnitPropertyListenerProc>(2), slots.Pointer<void*>(3));
   case kAudioUnitRenderSelect:
-    if (!slots.Has(5)) break;
+    if (!slots.Has(5))
+      break;
     return pPlug->DoRender(slots.Pointer<AudioUnitRenderActionFlags*>(1),
                            slots.Pointer<const AudioTimeStamp*>(2), slots.U32(3), slots.U32(4),
                            slots.Pointer<AudioBufferList*>(5));
   case kAudioUnitAddRenderNotifySelect:
-    if (!slots.Has(2)) break;
+    if (!slots.Has(2))
+      break;
     return pPlug->DoAddRenderNotify(slots.Pointer<AURenderCallback>(1), slots.Pointer<void*>(2));
   case kAudioUnitRemoveRenderNotifySelect:
-    if (!slots.Has(1)) break;
+    if (!slots.Has(1))
+      break;
     return pPlug->DoRemoveRenderNotify(slots.Pointer<AURenderCallback>(1));
   case kAudioUnitScheduleParametersSelect:
-    if (!slots.Has(2)) break;
-    return pPlug->DoScheduleParameters(slots.Pointer<const AudioUnitParameterEvent*>(1), slots.U32(2));
+    if (!slots.Has(2))
+      break;
+    return pPlug->DoScheduleParameters(slots.Pointer<const AudioUnitParameterEvent*>(1),
+                                       slots.U32(2));
   case kMusicDeviceMIDIEventSelect:
-    if (!slots.Has(4)) break;
+    if (!slots.Has(4))
+      break;
     return pPlug->DoMIDIEvent(slots.U32(1), slots.U32(2), slots.U32(3), slots.U32(4));
   case kMusicDeviceSysExSelect:
-    if (!slots.Has(2)) break;
+    if (!slots.Has(2))
+      break;
     return pPlug->DoSysEx(slots.Pointer<const UInt8*>(1), slots.U32(2));
   case kMusicDevicePrepareInstrumentSelect:
   case kMusicDeviceReleaseInstrumentSelect:
-  case kMusicDeviceStopNoteSelect: return noErr;
+  case kMusicDeviceStopNoteSelect:
+    return noErr;
   case kMusicDeviceStartNoteSelect: {
-    if (!slots.Has(5)) break;
+    if (!slots.Has(5))
+      break;
     auto* pNoteID = slots.Pointer<NoteInstanceID*>(3);
     const auto* pNoteParams = slots.Pointer<const MusicDeviceNoteParams*>(5);
     if (!pNoteID || !pNoteParams) {
@@ -165,7 +189,8 @@ ComponentResult DispatchUnitSelector(IPluginAU* pPlug, SInt16 what, const Slots&
     *pNoteID = static_cast<NoteInstanceID>(TruncToInt(pNoteParams->mPitch));
     return noErr;
   }
-  default: return badComponentSelector;
+  default:
+    return badComponentSelector;
   }
   // A block too short for the selector's arguments.
   return kAUBindingErr_BadArgument;
@@ -193,7 +218,8 @@ void* StorageOf(AUInstanceRecord* pRecord) {
 }
 
 IPluginAU* PlugOfRecord(void* self) {
-  return self ? std::launder(reinterpret_cast<IPluginAU*>(StorageOf(static_cast<AUInstanceRecord*>(self))))
+  return self ? std::launder(
+                    reinterpret_cast<IPluginAU*>(StorageOf(static_cast<AUInstanceRecord*>(self))))
               : nullptr;
 }
 
@@ -212,7 +238,9 @@ IPluginAU* Construct(void* memory, AudioComponentInstance /*ci*/) {
   return pPlug;
 }
 
-void Destruct(void* memory) { std::launder(reinterpret_cast<IPluginAU*>(memory))->~IPluginAU(); }
+void Destruct(void* memory) {
+  std::launder(reinterpret_cast<IPluginAU*>(memory))->~IPluginAU();
+}
 
 OSStatus Open(void* self, AudioComponentInstance ci) {
   auto* pRecord = static_cast<AUInstanceRecord*>(self);
@@ -342,23 +370,38 @@ template <class Function> AudioComponentMethod AsMethod(Function* function) {
 
 AudioComponentMethod Lookup(SInt16 selector) {
   switch (selector) {
-  case kAudioUnitInitializeSelect: return AsMethod(AUMethodInitialize);
-  case kAudioUnitUninitializeSelect: return AsMethod(AUMethodUninitialize);
-  case kAudioUnitGetPropertyInfoSelect: return AsMethod(AUMethodGetPropertyInfo);
-  case kAudioUnitGetPropertySelect: return AsMethod(AUMethodGetProperty);
-  case kAudioUnitSetPropertySelect: return AsMethod(AUMethodSetProperty);
-  case kAudioUnitGetParameterSelect: return AsMethod(AUMethodGetParameter);
-  case kAudioUnitSetParameterSelect: return AsMethod(AUMethodSetParameter);
-  case kAudioUnitResetSelect: return AsMethod(AUMethodReset);
-  case kAudioUnitAddPropertyListenerSelect: return AsMethod(AUMethodAddPropertyListener);
-  case kAudioUnitRemovePropertyListenerSelect: return AsMethod(AUMethodRemovePropertyListener);
-  case kAudioUnitRenderSelect: return AsMethod(AUMethodRender);
-  case kAudioUnitAddRenderNotifySelect: return AsMethod(AUMethodAddRenderNotify);
-  case kAudioUnitRemoveRenderNotifySelect: return AsMethod(AUMethodRemoveRenderNotify);
-  case kAudioUnitScheduleParametersSelect: return AsMethod(AUMethodScheduleParameters);
+  case kAudioUnitInitializeSelect:
+    return AsMethod(AUMethodInitialize);
+  case kAudioUnitUninitializeSelect:
+    return AsMethod(AUMethodUninitialize);
+  case kAudioUnitGetPropertyInfoSelect:
+    return AsMethod(AUMethodGetPropertyInfo);
+  case kAudioUnitGetPropertySelect:
+    return AsMethod(AUMethodGetProperty);
+  case kAudioUnitSetPropertySelect:
+    return AsMethod(AUMethodSetProperty);
+  case kAudioUnitGetParameterSelect:
+    return AsMethod(AUMethodGetParameter);
+  case kAudioUnitSetParameterSelect:
+    return AsMethod(AUMethodSetParameter);
+  case kAudioUnitResetSelect:
+    return AsMethod(AUMethodReset);
+  case kAudioUnitAddPropertyListenerSelect:
+    return AsMethod(AUMethodAddPropertyListener);
+  case kAudioUnitRemovePropertyListenerSelect:
+    return AsMethod(AUMethodRemovePropertyListener);
+  case kAudioUnitRenderSelect:
+    return AsMethod(AUMethodRender);
+  case kAudioUnitAddRenderNotifySelect:
+    return AsMethod(AUMethodAddRenderNotify);
+  case kAudioUnitRemoveRenderNotifySelect:
+    return AsMethod(AUMethodRemoveRenderNotify);
+  case kAudioUnitScheduleParametersSelect:
+    return AsMethod(AUMethodScheduleParameters);
   case kAudioUnitRemovePropertyListenerWithUserDataSelect:
     return AsMethod(AUMethodRemovePropertyListenerWithUserData);
-  default: return nullptr;
+  default:
+    return nullptr;
   }
 }
 
@@ -390,17 +433,20 @@ ComponentResult Corvel_Entry(ComponentParameters* params, Handle storage) {
   }
   const Slots slots(params);
   switch (params->what) {
-  case kComponentOpenSelect: return OpenEntryInstance(slots);
+  case kComponentOpenSelect:
+    return OpenEntryInstance(slots);
   case kComponentCloseSelect:
     if (!storage) {
       return kAUBindingErr_BadArgument;
     }
     delete PlugOfStorage(storage);
     return noErr;
-  case kComponentCanDoSelect: return slots.Has(0) && CanDo(slots.Raw(0)) ? 1 : 0;
+  case kComponentCanDoSelect:
+    return slots.Has(0) && CanDo(slots.Raw(0)) ? 1 : 0;
   case kComponentVersionSelect:
     return storage ? PlugOfStorage(storage)->GetEffectVersion(false) : CORVEL_AU_VERSION;
-  default: break;
+  default:
+    break;
   }
   if (!storage) {
     return kAUBindingErr_BadArgument;
@@ -414,8 +460,8 @@ AudioComponentPlugInInterface* Corvel_Factory(const AudioComponentDescription* /
   if (!memory) {
     return nullptr;
   }
-  auto* pRecord = new (memory) AUInstanceRecord{
-      {Open, Close, Lookup, nullptr}, Construct, Destruct, {nullptr, nullptr}};
+  auto* pRecord = new (memory)
+      AUInstanceRecord{{Open, Close, Lookup, nullptr}, Construct, Destruct, {nullptr, nullptr}};
   return &pRecord->mPlugInInterface;
 }
 
@@ -457,6 +503,7 @@ ComponentResult Corvel_ViewEntry(ComponentParameters* params, Handle storage) {
     }
     delete pView;
     return noErr;
-  default: return badComponentSelector;
+  default:
+    return badComponentSelector;
   }
 }

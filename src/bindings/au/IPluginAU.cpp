@@ -43,9 +43,8 @@ IPluginAU::IPluginAU(IPluginInstanceInfo instanceInfo, int nParams, const char* 
                      int nPresets, const char* effectName, const char* productName,
                      const char* mfrName, int vendorVersion, int uniqueID, int mfrID, int latency,
                      bool plugDoesMidi, bool plugDoesChunks, bool plugIsInst, int plugScChans)
-    : IPluginBase(nParams, channelIOStr, nPresets, effectName, productName, mfrName,
-                  vendorVersion, uniqueID, mfrID, latency, plugDoesMidi, plugDoesChunks,
-                  plugIsInst, kAPIAU) {
+    : IPluginBase(nParams, channelIOStr, nPresets, effectName, productName, mfrName, vendorVersion,
+                  uniqueID, mfrID, latency, plugDoesMidi, plugDoesChunks, plugIsInst, kAPIAU) {
   mBundleID.Set(instanceInfo.mBundleID);
   mCocoaViewFactoryClassName.Set(instanceInfo.mCocoaViewFactoryClassName);
   BuildBuses(plugScChans);
@@ -109,8 +108,8 @@ void IPluginAU::GetTimeSig(int* pNumerator, int* pDenominator) {
   UInt32 deltaToNextBeat = 0, denominator = 0;
   Float32 numerator = 0.0f;
   Float64 downBeat = 0.0;
-  mHostCallbacks.musicalTimeLocationProc(mHostCallbacks.hostUserData, &deltaToNextBeat,
-                                         &numerator, &denominator, &downBeat);
+  mHostCallbacks.musicalTimeLocationProc(mHostCallbacks.hostUserData, &deltaToNextBeat, &numerator,
+                                         &denominator, &downBeat);
   if (pNumerator) {
     *pNumerator = TruncToInt(numerator);
   }
@@ -137,8 +136,8 @@ void IPluginAU::GetTime(ITimeInfo* pTimeInfo) {
   if (mHostCallbacks.transportStateProc) {
     Boolean playing = 0, changed = 0, cycling = 0;
     Float64 sample = 0.0, cycleStart = 0.0, cycleEnd = 0.0;
-    mHostCallbacks.transportStateProc(userData, &playing, &changed, &sample, &cycling,
-                                      &cycleStart, &cycleEnd);
+    mHostCallbacks.transportStateProc(userData, &playing, &changed, &sample, &cycling, &cycleStart,
+                                      &cycleEnd);
     if (sample > 0.0) {
       pTimeInfo->mSamplePos = sample;
     }

@@ -47,11 +47,11 @@ struct ComponentInstanceRecord;
 class IPluginAU : public IPluginBase {
 public:
   // Platform types as the standard types they are.
-  using Status = std::int32_t;        // OSStatus
-  using PropertyID = std::uint32_t;   // AudioUnitPropertyID, also parameter ids
-  using Scope = std::uint32_t;        // AudioUnitScope
-  using Element = std::uint32_t;      // AudioUnitElement
-  using Flag = unsigned char;         // Boolean
+  using Status = std::int32_t;                 // OSStatus
+  using PropertyID = std::uint32_t;            // AudioUnitPropertyID, also parameter ids
+  using Scope = std::uint32_t;                 // AudioUnitScope
+  using Element = std::uint32_t;               // AudioUnitElement
+  using Flag = unsigned char;                  // Boolean
   using UnitHandle = ComponentInstanceRecord*; // AudioUnit
   using PropertyListener = void (*)(void* userData, UnitHandle unit, PropertyID id, Scope scope,
                                     Element element);
@@ -66,8 +66,7 @@ public:
     Status (*beatAndTempoProc)(void*, double*, double*) = nullptr;
     Status (*musicalTimeLocationProc)(void*, std::uint32_t*, float*, std::uint32_t*,
                                       double*) = nullptr;
-    Status (*transportStateProc)(void*, Flag*, Flag*, double*, Flag*, double*,
-                                 double*) = nullptr;
+    Status (*transportStateProc)(void*, Flag*, Flag*, double*, Flag*, double*, double*) = nullptr;
   };
 
   // The frames a host may ask for in one render, at most; larger slices are
@@ -79,10 +78,10 @@ public:
   // Called by the effect's constructor. Builds the buses from the channel
   // configurations and plugScChans side-chain inputs, then sets a block size
   // of 1024 frames.
-  IPluginAU(IPluginInstanceInfo instanceInfo, int nParams, const char* channelIOStr,
-            int nPresets, const char* effectName, const char* productName, const char* mfrName,
-            int vendorVersion, int uniqueID, int mfrID, int latency, bool plugDoesMidi,
-            bool plugDoesChunks, bool plugIsInst, int plugScChans);
+  IPluginAU(IPluginInstanceInfo instanceInfo, int nParams, const char* channelIOStr, int nPresets,
+            const char* effectName, const char* productName, const char* mfrName, int vendorVersion,
+            int uniqueID, int mfrID, int latency, bool plugDoesMidi, bool plugDoesChunks,
+            bool plugIsInst, int plugScChans);
   ~IPluginAU() override;
 
   // ---- Plug-in side (overrides of IPluginBase) ----

@@ -23,12 +23,13 @@ constexpr SInt32 kMinSystemVersionForCocoaUI = 0x1050;
 // Longest parameter name a host gets when it asks for a cut one.
 constexpr int kMaxCutNameLength = 31;
 
-int IndexOf(UInt32 id) { return static_cast<int>(std::min<UInt32>(id, 0x7FFFFFFF)); }
+int IndexOf(UInt32 id) {
+  return static_cast<int>(std::min<UInt32>(id, 0x7FFFFFFF));
+}
 
 // After the size is known: nothing more to do on info (noErr), a buffer too
 // small for the value (an error), or nothing, meaning: write the data.
-std::optional<OSStatus> AnswerSize(UInt32* pSize, UInt32 size, const void* pData,
-                                   UInt32 capacity) {
+std::optional<OSStatus> AnswerSize(UInt32* pSize, UInt32 size, const void* pData, UInt32 capacity) {
   *pSize = size;
   if (!pData) {
     return noErr;
@@ -39,7 +40,9 @@ std::optional<OSStatus> AnswerSize(UInt32* pSize, UInt32 size, const void* pData
   return std::nullopt;
 }
 
-template <class T> void Put(void* pData, const T& value) { std::memcpy(pData, &value, sizeof value); }
+template <class T> void Put(void* pData, const T& value) {
+  std::memcpy(pData, &value, sizeof value);
+}
 
 // The byte length of the first maxChars characters of UTF-8 text.
 std::size_t Utf8PrefixBytes(const char* text, int maxChars) {
@@ -58,8 +61,7 @@ std::size_t Utf8PrefixBytes(const char* text, int maxChars) {
 } // namespace
 
 OSStatus IPluginAU::DoGetPropertyInfo(AudioUnitPropertyID propID, AudioUnitScope scope,
-                                      AudioUnitElement element, UInt32* pSize,
-                                      Boolean* pWritable) {
+                                      AudioUnitElement element, UInt32* pSize, Boolean* pWritable) {
   Core_MutexLock lock(GetMutex());
   UInt32 size = 0;
   Boolean writable = false;
@@ -152,10 +154,17 @@ OSStatus IPluginAU::GetProperty(AudioUnitPropertyID propID, AudioUnitScope scope
     }
     UInt32 count = 0;
     switch (scope) {
-    case kAudioUnitScope_Global: count = 1; break;
-    case kAudioUnitScope_Input: count = static_cast<UInt32>(NInBuses()); break;
-    case kAudioUnitScope_Output: count = static_cast<UInt32>(NOutBuses()); break;
-    default: break;
+    case kAudioUnitScope_Global:
+      count = 1;
+      break;
+    case kAudioUnitScope_Input:
+      count = static_cast<UInt32>(NInBuses());
+      break;
+    case kAudioUnitScope_Output:
+      count = static_cast<UInt32>(NOutBuses());
+      break;
+    default:
+      break;
     }
     Put(pData, count);
     return noErr;
@@ -213,7 +222,8 @@ OSStatus IPluginAU::GetProperty(AudioUnitPropertyID propID, AudioUnitScope scope
     Put(pData, description);
     return noErr;
   }
-  case kAudioUnitProperty_AudioChannelLayout: return kAudioUnitErr_InvalidPropertyValue;
+  case kAudioUnitProperty_AudioChannelLayout:
+    return kAudioUnitErr_InvalidPropertyValue;
   case kAudioUnitProperty_TailTime: {
     if (!global) {
       return kAudioUnitErr_InvalidProperty;
@@ -247,8 +257,7 @@ OSStatus IPluginAU::GetProperty(AudioUnitPropertyID propID, AudioUnitScope scope
     Put(pData, static_cast<OSStatus>(noErr));
     return noErr;
   case kAudioUnitProperty_SetRenderCallback:
-    if (!(global || scope == kAudioUnitScope_Input) ||
-        element >= static_cast<UInt32>(NInBuses())) {
+    if (!(global || scope == kAudioUnitScope_Input) || element >= static_cast<UInt32>(NInBuses())) {
       return kAudioUnitErr_InvalidProperty;
     }
     *pWritable = true;
@@ -368,7 +377,8 @@ OSStatus IPluginAU::GetProperty(AudioUnitPropertyID propID, AudioUnitScope scope
     }
     Put(pData, static_cast<IPluginBase*>(this));
     return noErr;
-  default: return kAudioUnitErr_InvalidProperty;
+  default:
+    return kAudioUnitErr_InvalidProperty;
   }
 }
 
@@ -486,7 +496,8 @@ OSStatus IPluginAU::SetProperty(AudioUnitPropertyID propID, AudioUnitScope scope
       return kAudioUnitErr_InvalidPropertyValue;
     }
     return SetHostIdentifier(pData);
-  default: return kAudioUnitErr_InvalidProperty;
+  default:
+    return kAudioUnitErr_InvalidProperty;
   }
 }
 
@@ -514,8 +525,12 @@ OSStatus IPluginAU::GetParameterInfo(AudioUnitElement paramIdx, UInt32* pSize, v
   info.cfNameString = MakeCFString(pParam->GetNameForHost());
   switch (pParam->Type()) {
   case IParam::kTypeInt:
-  case IParam::kTypeEnum: info.unit = kAudioUnitParameterUnit_Indexed; break;
-  case IParam::kTypeBool: info.unit = kAudioUnitParameterUnit_Boolean; break;
+  case IParam::kTypeEnum:
+    info.unit = kAudioUnitParameterUnit_Indexed;
+    break;
+  case IParam::kTypeBool:
+    info.unit = kAudioUnitParameterUnit_Boolean;
+    break;
   default:
     if (pParam->GetLabelForHost()[0] != '\0') {
       info.unit = kAudioUnitParameterUnit_CustomUnit;
@@ -563,8 +578,8 @@ int IPluginAU::GetClumpID(const char* group) {
   return groups.GetSize();
 }
 
-OSStatus IPluginAU::GetParameterValueStrings(AudioUnitElement paramIdx, UInt32* pSize,
-                                             void* pData, UInt32 capacity) {
+OSStatus IPluginAU::GetParameterValueStrings(AudioUnitElement paramIdx, UInt32* pSize, void* pData,
+                                             UInt32 capacity) {
   const IParam* pParam = GetParam(IndexOf(paramIdx));
   if (!pParam) {
     return kAudioUnitErr_InvalidElement;
@@ -625,8 +640,9 @@ OSStatus IPluginAU::GetParameterIDName(void* pData) {
   if (request.inDesiredLength != kAudioUnitParameterName_Full) {
     length = Utf8PrefixBytes(name, std::min<int>(request.inDesiredLength, kMaxCutNameLength));
   }
-  request.outName = CFStringCreateWithBytes(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(name),
-                                            static_cast<CFIndex>(length), kCFStringEncodingUTF8, false);
+  request.outName =
+      CFStringCreateWithBytes(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(name),
+                              static_cast<CFIndex>(length), kCFStringEncodingUTF8, false);
   if (!request.outName) {
     return coreFoundationUnknownErr;
   }
@@ -664,7 +680,8 @@ OSStatus IPluginAU::GetParameterValueFromString(void* pData) {
   }
   if (pParam->GetNDisplayTexts() == 0) {
     const double value = std::atof(text.Get());
-    request.outValue = static_cast<AudioUnitParameterValue>(pParam->GetNegateDisplay() ? -value : value);
+    request.outValue =
+        static_cast<AudioUnitParameterValue>(pParam->GetNegateDisplay() ? -value : value);
   } else {
     int value = 0;
     if (pParam->MapDisplayText(text.Get(), &value)) {

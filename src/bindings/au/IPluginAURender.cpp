@@ -102,10 +102,13 @@ void IPluginAU::BuildBuses(int plugScChans) {
 BusChannels* IPluginAU::GetBus(AudioUnitScope scope, AudioUnitElement element) const {
   const int idx = static_cast<int>(std::min<UInt32>(element, 0x7FFFFFFF));
   switch (scope) {
-  case kAudioUnitScope_Input: return mInBuses.Get(idx);
+  case kAudioUnitScope_Input:
+    return mInBuses.Get(idx);
   case kAudioUnitScope_Output:
-  case kAudioUnitScope_Global: return mOutBuses.Get(idx);
-  default: return nullptr;
+  case kAudioUnitScope_Global:
+    return mOutBuses.Get(idx);
+  default:
+    return nullptr;
   }
 }
 
@@ -207,11 +210,12 @@ OSStatus IPluginAU::SetStreamFormat(AudioUnitScope scope, AudioUnitElement eleme
   const UInt32 nChannels = pASBD->mChannelsPerFrame;
   // More channels than the input buffer list holds are refused, and so is a
   // rate the effect could not divide by.
-  const bool accepted = nChannels > 0 && nChannels <= static_cast<UInt32>(kMaxBusChannels) &&
-                        CheckLegalIO(scope, static_cast<int>(element), static_cast<int>(nChannels)) &&
-                        pASBD->mFormatID == kAudioFormatLinearPCM &&
-                        (pASBD->mFormatFlags & (kAudioFormatFlagIsFloat | kAudioFormatFlagIsPacked)) &&
-                        std::isfinite(pASBD->mSampleRate);
+  const bool accepted =
+      nChannels > 0 && nChannels <= static_cast<UInt32>(kMaxBusChannels) &&
+      CheckLegalIO(scope, static_cast<int>(element), static_cast<int>(nChannels)) &&
+      pASBD->mFormatID == kAudioFormatLinearPCM &&
+      (pASBD->mFormatFlags & (kAudioFormatFlagIsFloat | kAudioFormatFlagIsPacked)) &&
+      std::isfinite(pASBD->mSampleRate);
   if (accepted) {
     pBus->mNHostChannels = static_cast<int>(nChannels);
     if (pASBD->mSampleRate > 0.0) {
@@ -238,9 +242,9 @@ OSStatus IPluginAU::SetConnection(const void* pData) {
   } else if (source) {
     AudioStreamBasicDescription asbd{};
     UInt32 size = sizeof asbd;
-    const OSStatus getResult = AudioUnitGetProperty(source, kAudioUnitProperty_StreamFormat,
-                                                    kAudioUnitScope_Output,
-                                                    connection.sourceOutputNumber, &asbd, &size);
+    const OSStatus getResult =
+        AudioUnitGetProperty(source, kAudioUnitProperty_StreamFormat, kAudioUnitScope_Output,
+                             connection.sourceOutputNumber, &asbd, &size);
     const OSStatus setResult = SetProperty(kAudioUnitProperty_StreamFormat, kAudioUnitScope_Input,
                                            connection.destInputNumber, &asbd, sizeof asbd);
     ok = getResult == noErr && setResult == noErr;
@@ -261,7 +265,8 @@ OSStatus IPluginAU::SetConnection(const void* pData) {
 }
 
 OSStatus IPluginAU::SetRenderCallback(AudioUnitElement element, const void* pData) {
-  InputBusLink* pLink = mInBusConnections.Get(static_cast<int>(std::min<UInt32>(element, 0x7FFFFFFF)));
+  InputBusLink* pLink =
+      mInBusConnections.Get(static_cast<int>(std::min<UInt32>(element, 0x7FFFFFFF)));
   if (!pLink) {
     return kAudioUnitErr_InvalidProperty;
   }
@@ -338,14 +343,14 @@ OSStatus IPluginAU::PullInputs(const AudioTimeStamp* pTimeStamp, UInt32 nFrames)
       break;
     case EAUInputType::RenderCallback:
       for (int j = 0; j < nHost; ++j) {
-        pList->mBuffers[j].mData =
-            mInScratchBuf.Get() + static_cast<size_t>(first + j) * nFrames;
+        pList->mBuffers[j].mData = mInScratchBuf.Get() + static_cast<size_t>(first + j) * nFrames;
       }
       result = pLink->mUpstreamRenderCallback.inputProc(
           pLink->mUpstreamRenderCallback.inputProcRefCon, &flags, pTimeStamp,
           static_cast<UInt32>(i), nFrames, pList);
       break;
-    case EAUInputType::NotConnected: break;
+    case EAUInputType::NotConnected:
+      break;
     }
     if (result != noErr) {
       return result;
@@ -410,7 +415,8 @@ OSStatus IPluginAU::RenderProc(const AudioTimeStamp* pTimeStamp, UInt32 outputBu
     AudioBuffer& buffer = pBufferList->mBuffers[k];
     if (!buffer.mData) {
       // The host gave no memory: it reads the block from ours.
-      buffer.mData = mOutScratchBuf.Get() + static_cast<size_t>(first + static_cast<int>(k)) * nFrames;
+      buffer.mData =
+          mOutScratchBuf.Get() + static_cast<size_t>(first + static_cast<int>(k)) * nFrames;
       buffer.mDataByteSize = nFrames * kBytesPerSample;
     }
     float* pData = static_cast<float*>(buffer.mData);

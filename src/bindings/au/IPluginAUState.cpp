@@ -29,7 +29,9 @@ OSStatus GetComponentDescription(AudioUnit ci, AudioComponentDescription* pDescr
 }
 
 // The four-character codes travel as SInt32 bit patterns.
-SInt32 AsSInt32(OSType code) { return static_cast<SInt32>(code); }
+SInt32 AsSInt32(OSType code) {
+  return static_cast<SInt32>(code);
+}
 
 } // namespace
 

@@ -14,7 +14,12 @@ struct BusChannels {
 };
 
 // Where an input bus gets its audio from.
-enum class EAUInputType { NotConnected = 0, DirectFastProc = 1, DirectNoFastProc = 2, RenderCallback = 3 };
+enum class EAUInputType {
+  NotConnected = 0,
+  DirectFastProc = 1,
+  DirectNoFastProc = 2,
+  RenderCallback = 3
+};
 
 // The source of one input bus; all zero when it has none.
 struct InputBusLink {
@@ -35,7 +40,7 @@ struct ListenerRecord {
 // Status codes of the system that the interface headers of the binding do not
 // name: a null pointer where memory was expected, and memory that could not
 // be had.
-constexpr OSStatus kAUBindingErr_BadArgument = -50; // the system's paramErr
+constexpr OSStatus kAUBindingErr_BadArgument = -50;  // the system's paramErr
 constexpr OSStatus kAUBindingErr_OutOfMemory = -108; // the system's memFullErr
 
 // The private property through which code in this process finds the plug-in

@@ -8,13 +8,12 @@
 #include "CorvelMac/CoreAudioTypes.h"
 #endif
 
-template <unsigned N>
-struct CorvelMacAudioBufferListStorage {
-    static_assert(N >= 1);
-    union {
-        AudioBufferList head;
-        unsigned char bytes[sizeof(AudioBufferList) + (N - 1) * sizeof(AudioBuffer)];
-    };
-    CorvelMacAudioBufferListStorage() : bytes{} {}
-    AudioBufferList* list() { return &head; }
+template <unsigned N> struct CorvelMacAudioBufferListStorage {
+  static_assert(N >= 1);
+  union {
+    AudioBufferList head;
+    unsigned char bytes[sizeof(AudioBufferList) + (N - 1) * sizeof(AudioBuffer)];
+  };
+  CorvelMacAudioBufferListStorage() : bytes{} {}
+  AudioBufferList* list() { return &head; }
 };

@@ -6,23 +6,23 @@
 
 using AudioUnitEventType = UInt32;
 enum : AudioUnitEventType {
-    kAudioUnitEvent_ParameterValueChange = 0,
-    kAudioUnitEvent_BeginParameterChangeGesture = 1,
-    kAudioUnitEvent_EndParameterChangeGesture = 2,
+  kAudioUnitEvent_ParameterValueChange = 0,
+  kAudioUnitEvent_BeginParameterChangeGesture = 1,
+  kAudioUnitEvent_EndParameterChangeGesture = 2,
 };
 
 struct AudioUnitParameter {
-    AudioUnit mAudioUnit;
-    AudioUnitParameterID mParameterID;
-    AudioUnitScope mScope;
-    AudioUnitElement mElement;
+  AudioUnit mAudioUnit;
+  AudioUnitParameterID mParameterID;
+  AudioUnitScope mScope;
+  AudioUnitElement mElement;
 };
 
 struct AudioUnitEvent {
-    AudioUnitEventType mEventType;
-    union {
-        AudioUnitParameter mParameter;
-    } mArgument;
+  AudioUnitEventType mEventType;
+  union {
+    AudioUnitParameter mParameter;
+  } mArgument;
 };
 
 // A listener that receives events (made by the host, see HostSupport.h).

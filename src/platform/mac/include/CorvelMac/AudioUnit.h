@@ -23,11 +23,11 @@ using AudioUnitRenderActionFlags = UInt32;
 
 // ---- Component identity and the factory interface ------------------------------
 struct AudioComponentDescription {
-    OSType componentType;
-    OSType componentSubType;
-    OSType componentManufacturer;
-    UInt32 componentFlags;
-    UInt32 componentFlagsMask;
+  OSType componentType;
+  OSType componentSubType;
+  OSType componentManufacturer;
+  UInt32 componentFlags;
+  UInt32 componentFlagsMask;
 };
 
 constexpr OSType kAudioUnitType_Effect = CorvelMacFourCC("aufx");
@@ -44,99 +44,100 @@ using AudioComponentMethod = OSStatus (*)(void* self, ...);
 // the record. An Open that fails must leave nothing behind (the host does not
 // call Close after it). `reserved` is null.
 struct AudioComponentPlugInInterface {
-    OSStatus (*Open)(void* self, AudioComponentInstance mInstance);
-    OSStatus (*Close)(void* self);
-    AudioComponentMethod (*Lookup)(SInt16 selector);
-    void* reserved;
+  OSStatus (*Open)(void* self, AudioComponentInstance mInstance);
+  OSStatus (*Close)(void* self);
+  AudioComponentMethod (*Lookup)(SInt16 selector);
+  void* reserved;
 };
 
-using AudioComponentFactoryFunction = AudioComponentPlugInInterface* (*)(const AudioComponentDescription* inDesc);
+using AudioComponentFactoryFunction =
+    AudioComponentPlugInInterface* (*)(const AudioComponentDescription* inDesc);
 
 // ---- Selectors ------------------------------------------------------------------
 enum : SInt16 {
-    kAudioUnitInitializeSelect = 1,
-    kAudioUnitUninitializeSelect = 2,
-    kAudioUnitGetPropertyInfoSelect = 3,
-    kAudioUnitGetPropertySelect = 4,
-    kAudioUnitSetPropertySelect = 5,
-    kAudioUnitGetParameterSelect = 6,
-    kAudioUnitSetParameterSelect = 7,
-    kAudioUnitResetSelect = 9,
-    kAudioUnitAddPropertyListenerSelect = 10,
-    kAudioUnitRemovePropertyListenerSelect = 11,
-    kAudioUnitRenderSelect = 14,
-    kAudioUnitAddRenderNotifySelect = 15,
-    kAudioUnitRemoveRenderNotifySelect = 16,
-    kAudioUnitScheduleParametersSelect = 17,
-    kAudioUnitRemovePropertyListenerWithUserDataSelect = 18,
+  kAudioUnitInitializeSelect = 1,
+  kAudioUnitUninitializeSelect = 2,
+  kAudioUnitGetPropertyInfoSelect = 3,
+  kAudioUnitGetPropertySelect = 4,
+  kAudioUnitSetPropertySelect = 5,
+  kAudioUnitGetParameterSelect = 6,
+  kAudioUnitSetParameterSelect = 7,
+  kAudioUnitResetSelect = 9,
+  kAudioUnitAddPropertyListenerSelect = 10,
+  kAudioUnitRemovePropertyListenerSelect = 11,
+  kAudioUnitRenderSelect = 14,
+  kAudioUnitAddRenderNotifySelect = 15,
+  kAudioUnitRemoveRenderNotifySelect = 16,
+  kAudioUnitScheduleParametersSelect = 17,
+  kAudioUnitRemovePropertyListenerWithUserDataSelect = 18,
 
-    kMusicDeviceMIDIEventSelect = 257,
-    kMusicDeviceSysExSelect = 258,
-    kMusicDevicePrepareInstrumentSelect = 259,
-    kMusicDeviceReleaseInstrumentSelect = 260,
-    kMusicDeviceStartNoteSelect = 261,
-    kMusicDeviceStopNoteSelect = 262,
+  kMusicDeviceMIDIEventSelect = 257,
+  kMusicDeviceSysExSelect = 258,
+  kMusicDevicePrepareInstrumentSelect = 259,
+  kMusicDeviceReleaseInstrumentSelect = 260,
+  kMusicDeviceStartNoteSelect = 261,
+  kMusicDeviceStopNoteSelect = 262,
 
-    // Legacy editor component: create the editor's control.
-    kAudioUnitCarbonViewCreateSelect = 0x301,
+  // Legacy editor component: create the editor's control.
+  kAudioUnitCarbonViewCreateSelect = 0x301,
 };
 
 // ---- Scopes, status codes -----------------------------------------------------------
 enum : AudioUnitScope {
-    kAudioUnitScope_Global = 0,
-    kAudioUnitScope_Input = 1,
-    kAudioUnitScope_Output = 2,
+  kAudioUnitScope_Global = 0,
+  kAudioUnitScope_Input = 1,
+  kAudioUnitScope_Output = 2,
 };
 
 enum : OSStatus {
-    kAudioUnitErr_InvalidProperty = -10879,
-    kAudioUnitErr_InvalidParameter = -10878,
-    kAudioUnitErr_InvalidElement = -10877,
-    kAudioUnitErr_InvalidScope = -10866,
-    kAudioUnitErr_InvalidPropertyValue = -10851,
-    kAudioUnitErr_PropertyNotInUse = -10850,
+  kAudioUnitErr_InvalidProperty = -10879,
+  kAudioUnitErr_InvalidParameter = -10878,
+  kAudioUnitErr_InvalidElement = -10877,
+  kAudioUnitErr_InvalidScope = -10866,
+  kAudioUnitErr_InvalidPropertyValue = -10851,
+  kAudioUnitErr_PropertyNotInUse = -10850,
 };
 
 // ---- Properties ---------------------------------------------------------------------
 enum : AudioUnitPropertyID {
-    kAudioUnitProperty_ClassInfo = 0,
-    kAudioUnitProperty_MakeConnection = 1,
-    kAudioUnitProperty_SampleRate = 2,
-    kAudioUnitProperty_ParameterList = 3,
-    kAudioUnitProperty_ParameterInfo = 4,
-    kAudioUnitProperty_FastDispatch = 5,
-    kAudioUnitProperty_StreamFormat = 8,
-    kAudioUnitProperty_ElementCount = 11,
-    kAudioUnitProperty_Latency = 12,
-    kAudioUnitProperty_SupportedNumChannels = 13,
-    kAudioUnitProperty_MaximumFramesPerSlice = 14,
-    kAudioUnitProperty_ParameterValueStrings = 16,
-    kAudioUnitProperty_GetUIComponentList = 18,
-    kAudioUnitProperty_AudioChannelLayout = 19,
-    kAudioUnitProperty_TailTime = 20,
-    kAudioUnitProperty_BypassEffect = 21,
-    kAudioUnitProperty_LastRenderError = 22,
-    kAudioUnitProperty_SetRenderCallback = 23,
-    kAudioUnitProperty_FactoryPresets = 24,
-    kAudioUnitProperty_HostCallbacks = 27,
-    kAudioUnitProperty_CurrentPreset = 28,
-    kAudioUnitProperty_ElementName = 30,
-    kAudioUnitProperty_CocoaUI = 31,
-    kAudioUnitProperty_SupportedChannelLayoutTags = 32,
-    kAudioUnitProperty_ParameterStringFromValue = 33,
-    kAudioUnitProperty_ParameterIDName = 34,
-    kAudioUnitProperty_ParameterClumpName = 35,
-    kAudioUnitProperty_PresentPreset = 36,
-    kAudioUnitProperty_OfflineRender = 37,
-    kAudioUnitProperty_ParameterValueFromString = 38,
-    kAudioUnitProperty_AUHostIdentifier = 46,
-    kMusicDeviceProperty_InstrumentCount = 1000,
+  kAudioUnitProperty_ClassInfo = 0,
+  kAudioUnitProperty_MakeConnection = 1,
+  kAudioUnitProperty_SampleRate = 2,
+  kAudioUnitProperty_ParameterList = 3,
+  kAudioUnitProperty_ParameterInfo = 4,
+  kAudioUnitProperty_FastDispatch = 5,
+  kAudioUnitProperty_StreamFormat = 8,
+  kAudioUnitProperty_ElementCount = 11,
+  kAudioUnitProperty_Latency = 12,
+  kAudioUnitProperty_SupportedNumChannels = 13,
+  kAudioUnitProperty_MaximumFramesPerSlice = 14,
+  kAudioUnitProperty_ParameterValueStrings = 16,
+  kAudioUnitProperty_GetUIComponentList = 18,
+  kAudioUnitProperty_AudioChannelLayout = 19,
+  kAudioUnitProperty_TailTime = 20,
+  kAudioUnitProperty_BypassEffect = 21,
+  kAudioUnitProperty_LastRenderError = 22,
+  kAudioUnitProperty_SetRenderCallback = 23,
+  kAudioUnitProperty_FactoryPresets = 24,
+  kAudioUnitProperty_HostCallbacks = 27,
+  kAudioUnitProperty_CurrentPreset = 28,
+  kAudioUnitProperty_ElementName = 30,
+  kAudioUnitProperty_CocoaUI = 31,
+  kAudioUnitProperty_SupportedChannelLayoutTags = 32,
+  kAudioUnitProperty_ParameterStringFromValue = 33,
+  kAudioUnitProperty_ParameterIDName = 34,
+  kAudioUnitProperty_ParameterClumpName = 35,
+  kAudioUnitProperty_PresentPreset = 36,
+  kAudioUnitProperty_OfflineRender = 37,
+  kAudioUnitProperty_ParameterValueFromString = 38,
+  kAudioUnitProperty_AUHostIdentifier = 46,
+  kMusicDeviceProperty_InstrumentCount = 1000,
 };
 
 // ---- Rendering ----------------------------------------------------------------------
 enum : AudioUnitRenderActionFlags {
-    kAudioUnitRenderAction_PreRender = 1u << 2,
-    kAudioUnitRenderAction_PostRender = 1u << 3,
+  kAudioUnitRenderAction_PreRender = 1u << 2,
+  kAudioUnitRenderAction_PostRender = 1u << 3,
 };
 
 // A render callback (input proc of kAudioUnitProperty_SetRenderCallback, or a
@@ -147,29 +148,31 @@ using AURenderCallback = OSStatus (*)(void* inRefCon, AudioUnitRenderActionFlags
                                       UInt32 inNumberFrames, AudioBufferList* ioData);
 
 struct AURenderCallbackStruct {
-    AURenderCallback inputProc;
-    void* inputProcRefCon;
+  AURenderCallback inputProc;
+  void* inputProcRefCon;
 };
 static_assert(sizeof(AURenderCallbackStruct) == 16);
 
 // A unit's render method called directly, with its instance storage
 // (GetComponentInstanceStorage) as the first argument.
-using AudioUnitRenderProc = OSStatus (*)(void* inComponentStorage, AudioUnitRenderActionFlags* ioActionFlags,
-                                         const AudioTimeStamp* inTimeStamp, UInt32 inOutputBusNumber,
-                                         UInt32 inNumberFrames, AudioBufferList* ioData);
+using AudioUnitRenderProc = OSStatus (*)(void* inComponentStorage,
+                                         AudioUnitRenderActionFlags* ioActionFlags,
+                                         const AudioTimeStamp* inTimeStamp,
+                                         UInt32 inOutputBusNumber, UInt32 inNumberFrames,
+                                         AudioBufferList* ioData);
 
 // Value of kAudioUnitProperty_MakeConnection; a null source breaks the connection.
 struct AudioUnitConnection {
-    AudioUnit sourceAudioUnit;
-    UInt32 sourceOutputNumber;
-    UInt32 destInputNumber;
+  AudioUnit sourceAudioUnit;
+  UInt32 sourceOutputNumber;
+  UInt32 destInputNumber;
 };
 static_assert(sizeof(AudioUnitConnection) == 16);
 
 // One legal (inputs, outputs) channel pair of kAudioUnitProperty_SupportedNumChannels.
 struct AUChannelInfo {
-    SInt16 inChannels;
-    SInt16 outChannels;
+  SInt16 inChannels;
+  SInt16 outChannels;
 };
 static_assert(sizeof(AUChannelInfo) == 4);
 
@@ -178,79 +181,80 @@ static_assert(sizeof(AUChannelInfo) == 4);
 // declared.
 using NoteInstanceID = UInt32;
 struct MusicDeviceNoteParams {
-    UInt32 argCount;
-    Float32 mPitch;
-    Float32 mVelocity;
+  UInt32 argCount;
+  Float32 mPitch;
+  Float32 mVelocity;
 };
 
 // ---- Listeners --------------------------------------------------------------------
-using AudioUnitPropertyListenerProc = void (*)(void* inRefCon, AudioUnit inUnit, AudioUnitPropertyID inID,
-                                               AudioUnitScope inScope, AudioUnitElement inElement);
+using AudioUnitPropertyListenerProc = void (*)(void* inRefCon, AudioUnit inUnit,
+                                               AudioUnitPropertyID inID, AudioUnitScope inScope,
+                                               AudioUnitElement inElement);
 
 // ---- Parameters -------------------------------------------------------------------
 using AudioUnitParameterUnit = UInt32;
 enum : AudioUnitParameterUnit {
-    kAudioUnitParameterUnit_Generic = 0,
-    kAudioUnitParameterUnit_Indexed = 1,
-    kAudioUnitParameterUnit_Boolean = 2,
-    kAudioUnitParameterUnit_CustomUnit = 26,
+  kAudioUnitParameterUnit_Generic = 0,
+  kAudioUnitParameterUnit_Indexed = 1,
+  kAudioUnitParameterUnit_Boolean = 2,
+  kAudioUnitParameterUnit_CustomUnit = 26,
 };
 
 using AudioUnitParameterOptions = UInt32;
 enum : AudioUnitParameterOptions {
-    kAudioUnitParameterFlag_CFNameRelease = 1u << 4,
-    kAudioUnitParameterFlag_HasClump = 1u << 20,
-    kAudioUnitParameterFlag_HasCFNameString = 1u << 27,
-    kAudioUnitParameterFlag_IsElementMeta = 1u << 29,
-    kAudioUnitParameterFlag_IsReadable = 1u << 30,
-    kAudioUnitParameterFlag_IsWritable = 1u << 31,
+  kAudioUnitParameterFlag_CFNameRelease = 1u << 4,
+  kAudioUnitParameterFlag_HasClump = 1u << 20,
+  kAudioUnitParameterFlag_HasCFNameString = 1u << 27,
+  kAudioUnitParameterFlag_IsElementMeta = 1u << 29,
+  kAudioUnitParameterFlag_IsReadable = 1u << 30,
+  kAudioUnitParameterFlag_IsWritable = 1u << 31,
 };
 
 // Value of kAudioUnitProperty_ParameterInfo. With
 // kAudioUnitParameterFlag_CFNameRelease set the host releases cfNameString
 // and unitName.
 struct AudioUnitParameterInfo {
-    char name[52];
-    CFStringRef unitName;
-    UInt32 clumpID;
-    CFStringRef cfNameString;
-    AudioUnitParameterUnit unit;
-    AudioUnitParameterValue minValue;
-    AudioUnitParameterValue maxValue;
-    AudioUnitParameterValue defaultValue;
-    AudioUnitParameterOptions flags;
+  char name[52];
+  CFStringRef unitName;
+  UInt32 clumpID;
+  CFStringRef cfNameString;
+  AudioUnitParameterUnit unit;
+  AudioUnitParameterValue minValue;
+  AudioUnitParameterValue maxValue;
+  AudioUnitParameterValue defaultValue;
+  AudioUnitParameterOptions flags;
 };
 static_assert(sizeof(AudioUnitParameterInfo) == 104);
 
 // Value of kAudioUnitProperty_ParameterStringFromValue: the host fills the
 // inputs, the unit makes outString (the host releases it).
 struct AudioUnitParameterStringFromValue {
-    AudioUnitParameterID inParamID;
-    const AudioUnitParameterValue* inValue;
-    CFStringRef outString;
+  AudioUnitParameterID inParamID;
+  const AudioUnitParameterValue* inValue;
+  CFStringRef outString;
 };
 static_assert(sizeof(AudioUnitParameterStringFromValue) == 24);
 
 // Value of kAudioUnitProperty_ParameterValueFromString.
 struct AudioUnitParameterValueFromString {
-    AudioUnitParameterID inParamID;
-    CFStringRef inString;
-    AudioUnitParameterValue outValue;
+  AudioUnitParameterID inParamID;
+  CFStringRef inString;
+  AudioUnitParameterValue outValue;
 };
 static_assert(sizeof(AudioUnitParameterValueFromString) == 24);
 
 // Value of kAudioUnitProperty_ParameterClumpName (inID is a clump id) and of
 // kAudioUnitProperty_ParameterIDName (inID is a parameter id).
 struct AudioUnitParameterNameInfo {
-    UInt32 inID;
-    SInt32 inDesiredLength;
-    CFStringRef outName;
+  UInt32 inID;
+  SInt32 inDesiredLength;
+  CFStringRef outName;
 };
 using AudioUnitParameterIDName = AudioUnitParameterNameInfo;
 static_assert(sizeof(AudioUnitParameterNameInfo) == 16);
 
 enum : SInt32 {
-    kAudioUnitParameterName_Full = -1,
+  kAudioUnitParameterName_Full = -1,
 };
 
 // Events of kAudioUnitScheduleParametersSelect. Only immediate events are
@@ -258,43 +262,43 @@ enum : SInt32 {
 // skips.
 using AUParameterEventType = UInt32;
 enum : AUParameterEventType {
-    kParameterEvent_Immediate = 1,
+  kParameterEvent_Immediate = 1,
 };
 
 struct AudioUnitParameterEvent {
-    AudioUnitScope scope;
-    AudioUnitElement element;
-    AudioUnitParameterID parameter;
-    AUParameterEventType eventType;
-    union {
-        struct {
-            UInt32 bufferOffset;
-            AudioUnitParameterValue value;
-        } immediate;
-        UInt32 reserved[4];
-    } eventValues;
+  AudioUnitScope scope;
+  AudioUnitElement element;
+  AudioUnitParameterID parameter;
+  AUParameterEventType eventType;
+  union {
+    struct {
+      UInt32 bufferOffset;
+      AudioUnitParameterValue value;
+    } immediate;
+    UInt32 reserved[4];
+  } eventValues;
 };
 
 // ---- Presets, editors, host information ------------------------------------------------
 // Value of kAudioUnitProperty_CurrentPreset and kAudioUnitProperty_PresentPreset.
 struct AUPreset {
-    SInt32 presetNumber;
-    CFStringRef presetName;
+  SInt32 presetNumber;
+  CFStringRef presetName;
 };
 static_assert(sizeof(AUPreset) == 16);
 
 // Value of kAudioUnitProperty_CocoaUI: where the editor's bundle is and the
 // name of its view factory class. The host releases both.
 struct AudioUnitCocoaViewInfo {
-    CFURLRef mCocoaAUViewBundleLocation;
-    CFStringRef mCocoaAUViewClass[1];
+  CFURLRef mCocoaAUViewBundleLocation;
+  CFStringRef mCocoaAUViewClass[1];
 };
 static_assert(sizeof(AudioUnitCocoaViewInfo) == 16);
 
 // Value of kAudioUnitProperty_AUHostIdentifier.
 struct AUHostVersionIdentifier {
-    CFStringRef hostName;
-    NumVersion hostVersion;
+  CFStringRef hostName;
+  NumVersion hostVersion;
 };
 
 // Value of kAudioUnitProperty_HostCallbacks: the host's user data and the
@@ -309,13 +313,14 @@ using HostCallback_GetMusicalTimeLocation = OSStatus (*)(void* inHostUserData,
 using HostCallback_GetTransportState = OSStatus (*)(void* inHostUserData, Boolean* outIsPlaying,
                                                     Boolean* outTransportStateChanged,
                                                     Float64* outCurrentSampleInTimeLine,
-                                                    Boolean* outIsCycling, Float64* outCycleStartBeat,
+                                                    Boolean* outIsCycling,
+                                                    Float64* outCycleStartBeat,
                                                     Float64* outCycleEndBeat);
 struct HostCallbackInfo {
-    void* hostUserData;
-    HostCallback_GetBeatAndTempo beatAndTempoProc;
-    HostCallback_GetMusicalTimeLocation musicalTimeLocationProc;
-    HostCallback_GetTransportState transportStateProc;
+  void* hostUserData;
+  HostCallback_GetBeatAndTempo beatAndTempoProc;
+  HostCallback_GetMusicalTimeLocation musicalTimeLocationProc;
+  HostCallback_GetTransportState transportStateProc;
 };
 static_assert(sizeof(HostCallbackInfo) == 32);
 
@@ -334,11 +339,13 @@ AudioComponent AudioComponentRegister(const AudioComponentDescription* inDesc, C
 // whose type, subtype and manufacturer each equal inDesc's or inDesc's is 0;
 // flags are not compared. Null when none, for a null inDesc or an unknown
 // inComponent.
-AudioComponent AudioComponentFindNext(AudioComponent inComponent, const AudioComponentDescription* inDesc);
+AudioComponent AudioComponentFindNext(AudioComponent inComponent,
+                                      const AudioComponentDescription* inDesc);
 UInt32 AudioComponentCount(const AudioComponentDescription* inDesc);
 // These three answer kCorvelMacErr_InvalidArgument for an unknown component
 // or a null out pointer.
-OSStatus AudioComponentGetDescription(AudioComponent inComponent, AudioComponentDescription* outDesc);
+OSStatus AudioComponentGetDescription(AudioComponent inComponent,
+                                      AudioComponentDescription* outDesc);
 OSStatus AudioComponentCopyName(AudioComponent inComponent, CFStringRef* outName);
 OSStatus AudioComponentGetVersion(AudioComponent inComponent, UInt32* outVersion);
 
@@ -370,8 +377,9 @@ Boolean AudioComponentInstanceCanDo(AudioComponentInstance inInstance, SInt16 in
 // here, so units may call each other from an audio thread.
 OSStatus AudioUnitInitialize(AudioUnit inUnit);
 OSStatus AudioUnitUninitialize(AudioUnit inUnit);
-OSStatus AudioUnitGetPropertyInfo(AudioUnit inUnit, AudioUnitPropertyID inID, AudioUnitScope inScope,
-                                  AudioUnitElement inElement, UInt32* outDataSize, Boolean* outWritable);
+OSStatus AudioUnitGetPropertyInfo(AudioUnit inUnit, AudioUnitPropertyID inID,
+                                  AudioUnitScope inScope, AudioUnitElement inElement,
+                                  UInt32* outDataSize, Boolean* outWritable);
 OSStatus AudioUnitGetProperty(AudioUnit inUnit, AudioUnitPropertyID inID, AudioUnitScope inScope,
                               AudioUnitElement inElement, void* outData, UInt32* ioDataSize);
 OSStatus AudioUnitSetProperty(AudioUnit inUnit, AudioUnitPropertyID inID, AudioUnitScope inScope,
@@ -381,7 +389,8 @@ OSStatus AudioUnitGetParameter(AudioUnit inUnit, AudioUnitParameterID inID, Audi
 OSStatus AudioUnitSetParameter(AudioUnit inUnit, AudioUnitParameterID inID, AudioUnitScope inScope,
                                AudioUnitElement inElement, AudioUnitParameterValue inValue,
                                UInt32 inBufferOffsetInFrames);
-OSStatus AudioUnitScheduleParameters(AudioUnit inUnit, const AudioUnitParameterEvent* inParameterEvent,
+OSStatus AudioUnitScheduleParameters(AudioUnit inUnit,
+                                     const AudioUnitParameterEvent* inParameterEvent,
                                      UInt32 inNumParamEvents);
 OSStatus AudioUnitReset(AudioUnit inUnit, AudioUnitScope inScope, AudioUnitElement inElement);
 OSStatus AudioUnitAddPropertyListener(AudioUnit inUnit, AudioUnitPropertyID inID,
@@ -392,9 +401,10 @@ OSStatus AudioUnitRemovePropertyListenerWithUserData(AudioUnit inUnit, AudioUnit
                                                      AudioUnitPropertyListenerProc inProc,
                                                      void* inProcUserData);
 OSStatus AudioUnitAddRenderNotify(AudioUnit inUnit, AURenderCallback inProc, void* inProcUserData);
-OSStatus AudioUnitRemoveRenderNotify(AudioUnit inUnit, AURenderCallback inProc, void* inProcUserData);
+OSStatus AudioUnitRemoveRenderNotify(AudioUnit inUnit, AURenderCallback inProc,
+                                     void* inProcUserData);
 OSStatus AudioUnitRender(AudioUnit inUnit, AudioUnitRenderActionFlags* ioActionFlags,
-                         const AudioTimeStamp* inTimeStamp, UInt32 inOutputBusNumber, UInt32 inNumberFrames,
-                         AudioBufferList* ioData);
+                         const AudioTimeStamp* inTimeStamp, UInt32 inOutputBusNumber,
+                         UInt32 inNumberFrames, AudioBufferList* ioData);
 
 } // extern "C"

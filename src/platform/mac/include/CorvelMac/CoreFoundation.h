@@ -47,38 +47,40 @@ using CFURLRef = const struct CorvelCFURL*;
 using CFBundleRef = struct CorvelCFBundle*;
 
 struct CFRange {
-    CFIndex location;
-    CFIndex length;
+  CFIndex location;
+  CFIndex length;
 };
-inline CFRange CFRangeMake(CFIndex location, CFIndex length) { return CFRange{location, length}; }
+inline CFRange CFRangeMake(CFIndex location, CFIndex length) {
+  return CFRange{location, length};
+}
 
 using CFComparisonResult = CFIndex;
 enum : CFComparisonResult {
-    kCFCompareLessThan = -1,
-    kCFCompareEqualTo = 0,
-    kCFCompareGreaterThan = 1,
+  kCFCompareLessThan = -1,
+  kCFCompareEqualTo = 0,
+  kCFCompareGreaterThan = 1,
 };
 using CFStringCompareFlags = CFOptionFlags;
 
 // Only UTF-8 is carried; any other encoding makes a conversion fail.
 using CFStringEncoding = UInt32;
 enum : CFStringEncoding {
-    kCFStringEncodingUTF8 = 1,
+  kCFStringEncodingUTF8 = 1,
 };
 
 using CFNumberType = CFIndex;
 enum : CFNumberType {
-    kCFNumberSInt32Type = 1,
-    kCFNumberSInt64Type = 2,
-    kCFNumberFloat32Type = 3,
-    kCFNumberFloat64Type = 4,
-    kCFNumberIntType = 5,    // int
-    kCFNumberDoubleType = 6, // double
+  kCFNumberSInt32Type = 1,
+  kCFNumberSInt64Type = 2,
+  kCFNumberFloat32Type = 3,
+  kCFNumberFloat64Type = 4,
+  kCFNumberIntType = 5,    // int
+  kCFNumberDoubleType = 6, // double
 };
 
 using CFURLPathStyle = CFIndex;
 enum : CFURLPathStyle {
-    kCFURLPOSIXPathStyle = 0,
+  kCFURLPOSIXPathStyle = 0,
 };
 
 // Collection callbacks. A collection copies the callback record at creation and
@@ -91,11 +93,11 @@ using CFArrayReleaseCallBack = void (*)(CFAllocatorRef allocator, const void* va
 using CFArrayCopyDescriptionCallBack = CFStringRef (*)(const void* value);
 using CFArrayEqualCallBack = Boolean (*)(const void* value1, const void* value2);
 struct CFArrayCallBacks {
-    CFIndex version; // 0
-    CFArrayRetainCallBack retain;
-    CFArrayReleaseCallBack release;
-    CFArrayCopyDescriptionCallBack copyDescription;
-    CFArrayEqualCallBack equal;
+  CFIndex version; // 0
+  CFArrayRetainCallBack retain;
+  CFArrayReleaseCallBack release;
+  CFArrayCopyDescriptionCallBack copyDescription;
+  CFArrayEqualCallBack equal;
 };
 
 using CFDictionaryRetainCallBack = const void* (*)(CFAllocatorRef allocator, const void* value);
@@ -104,19 +106,19 @@ using CFDictionaryCopyDescriptionCallBack = CFStringRef (*)(const void* value);
 using CFDictionaryEqualCallBack = Boolean (*)(const void* value1, const void* value2);
 using CFDictionaryHashCallBack = CFHashCode (*)(const void* value);
 struct CFDictionaryKeyCallBacks {
-    CFIndex version; // 0
-    CFDictionaryRetainCallBack retain;
-    CFDictionaryReleaseCallBack release;
-    CFDictionaryCopyDescriptionCallBack copyDescription;
-    CFDictionaryEqualCallBack equal;
-    CFDictionaryHashCallBack hash;
+  CFIndex version; // 0
+  CFDictionaryRetainCallBack retain;
+  CFDictionaryReleaseCallBack release;
+  CFDictionaryCopyDescriptionCallBack copyDescription;
+  CFDictionaryEqualCallBack equal;
+  CFDictionaryHashCallBack hash;
 };
 struct CFDictionaryValueCallBacks {
-    CFIndex version; // 0
-    CFDictionaryRetainCallBack retain;
-    CFDictionaryReleaseCallBack release;
-    CFDictionaryCopyDescriptionCallBack copyDescription;
-    CFDictionaryEqualCallBack equal;
+  CFIndex version; // 0
+  CFDictionaryRetainCallBack retain;
+  CFDictionaryReleaseCallBack release;
+  CFDictionaryCopyDescriptionCallBack copyDescription;
+  CFDictionaryEqualCallBack equal;
 };
 
 // A string constant made at most once per text and never freed (CFRetain and
@@ -150,7 +152,8 @@ void CFAllocatorDeallocate(CFAllocatorRef allocator, void* ptr);
 // ---- Strings ------------------------------------------------------------------
 CFTypeID CFStringGetTypeID(void);
 // Null for a null text or text that is not valid UTF-8.
-CFStringRef CFStringCreateWithCString(CFAllocatorRef alloc, const char* cStr, CFStringEncoding encoding);
+CFStringRef CFStringCreateWithCString(CFAllocatorRef alloc, const char* cStr,
+                                      CFStringEncoding encoding);
 CFStringRef CFStringCreateWithBytes(CFAllocatorRef alloc, const UInt8* bytes, CFIndex numBytes,
                                     CFStringEncoding encoding, Boolean isExternalRepresentation);
 CFStringRef CFStringCreateCopy(CFAllocatorRef alloc, CFStringRef theString);
@@ -159,8 +162,9 @@ CFStringRef CFStringCreateWithSubstring(CFAllocatorRef alloc, CFStringRef str, C
 // ("(null)" for null). formatOptions is not read.
 CFStringRef CFStringCreateWithFormat(CFAllocatorRef alloc, CFDictionaryRef formatOptions,
                                      CFStringRef format, ...);
-CFStringRef CFStringCreateWithFormatAndArguments(CFAllocatorRef alloc, CFDictionaryRef formatOptions,
-                                                 CFStringRef format, va_list arguments);
+CFStringRef CFStringCreateWithFormatAndArguments(CFAllocatorRef alloc,
+                                                 CFDictionaryRef formatOptions, CFStringRef format,
+                                                 va_list arguments);
 CFIndex CFStringGetLength(CFStringRef theString); // UTF-16 code units
 // Enough bytes for `length` UTF-16 units in the encoding, without the
 // terminating NUL; -1 for an unsupported encoding.
@@ -168,7 +172,8 @@ CFIndex CFStringGetMaximumSizeForEncoding(CFIndex length, CFStringEncoding encod
 // Copies the whole text and a NUL. False, with an empty text in the buffer
 // when it has room for one, when the buffer is too small or the encoding is
 // not UTF-8; nothing is ever cut short silently.
-Boolean CFStringGetCString(CFStringRef theString, char* buffer, CFIndex bufferSize, CFStringEncoding encoding);
+Boolean CFStringGetCString(CFStringRef theString, char* buffer, CFIndex bufferSize,
+                           CFStringEncoding encoding);
 // The string's own NUL-terminated UTF-8 text, valid while the string lives.
 const char* CFStringGetCStringPtr(CFStringRef theString, CFStringEncoding encoding);
 // Orders by Unicode code point; compareOptions is not read.
@@ -206,7 +211,8 @@ void CFDataAppendBytes(CFMutableDataRef theData, const UInt8* bytes, CFIndex len
 void CFDataSetLength(CFMutableDataRef theData, CFIndex length); // new bytes are zero
 
 // ---- Arrays -------------------------------------------------------------------
-extern const CFArrayCallBacks kCFTypeArrayCallBacks; // CFRetain, CFRelease, CFCopyDescription, CFEqual
+extern const CFArrayCallBacks
+    kCFTypeArrayCallBacks; // CFRetain, CFRelease, CFCopyDescription, CFEqual
 CFTypeID CFArrayGetTypeID(void);
 CFArrayRef CFArrayCreate(CFAllocatorRef allocator, const void** values, CFIndex numValues,
                          const CFArrayCallBacks* callBacks);
@@ -217,7 +223,8 @@ CFMutableArrayRef CFArrayCreateMutable(CFAllocatorRef allocator, CFIndex capacit
 CFIndex CFArrayGetCount(CFArrayRef theArray);
 const void* CFArrayGetValueAtIndex(CFArrayRef theArray, CFIndex idx); // null out of range
 void CFArrayAppendValue(CFMutableArrayRef theArray, const void* value);
-void CFArraySetValueAtIndex(CFMutableArrayRef theArray, CFIndex idx, const void* value); // idx <= count
+void CFArraySetValueAtIndex(CFMutableArrayRef theArray, CFIndex idx,
+                            const void* value); // idx <= count
 void CFArrayRemoveValueAtIndex(CFMutableArrayRef theArray, CFIndex idx);
 void CFArrayRemoveAllValues(CFMutableArrayRef theArray);
 // Searches the range (clamped to the array) with the array's equal callback; -1 when absent.
@@ -244,9 +251,12 @@ CFIndex CFDictionaryGetCount(CFDictionaryRef theDict);
 const void* CFDictionaryGetValue(CFDictionaryRef theDict, const void* key); // null when absent
 Boolean CFDictionaryGetValueIfPresent(CFDictionaryRef theDict, const void* key, const void** value);
 Boolean CFDictionaryContainsKey(CFDictionaryRef theDict, const void* key);
-void CFDictionaryAddValue(CFMutableDictionaryRef theDict, const void* key, const void* value);     // only when absent
-void CFDictionarySetValue(CFMutableDictionaryRef theDict, const void* key, const void* value);     // add or replace
-void CFDictionaryReplaceValue(CFMutableDictionaryRef theDict, const void* key, const void* value); // only when present
+void CFDictionaryAddValue(CFMutableDictionaryRef theDict, const void* key,
+                          const void* value); // only when absent
+void CFDictionarySetValue(CFMutableDictionaryRef theDict, const void* key,
+                          const void* value); // add or replace
+void CFDictionaryReplaceValue(CFMutableDictionaryRef theDict, const void* key,
+                              const void* value); // only when present
 void CFDictionaryRemoveValue(CFMutableDictionaryRef theDict, const void* key);
 void CFDictionaryRemoveAllValues(CFMutableDictionaryRef theDict);
 // Fills either array (may be null) in insertion order.
@@ -291,8 +301,8 @@ CFURLRef CFBundleCopyResourcesDirectoryURL(CFBundleRef bundle);
 CFURLRef CFBundleCopyExecutableURL(CFBundleRef bundle); // null when there is no executable file
 // Contents/Resources/[subDirName/]resourceName[.resourceType] when that file
 // exists; null otherwise.
-CFURLRef CFBundleCopyResourceURL(CFBundleRef bundle, CFStringRef resourceName, CFStringRef resourceType,
-                                 CFStringRef subDirName);
+CFURLRef CFBundleCopyResourceURL(CFBundleRef bundle, CFStringRef resourceName,
+                                 CFStringRef resourceType, CFStringRef subDirName);
 // Loads the executable into the process (once; it stays loaded).
 Boolean CFBundleLoadExecutable(CFBundleRef bundle);
 Boolean CFBundleIsExecutableLoaded(CFBundleRef bundle);

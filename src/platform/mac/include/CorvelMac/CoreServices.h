@@ -9,10 +9,10 @@ using ComponentResult = SInt32;
 
 // Selectors every component entry point answers.
 enum : SInt16 {
-    kComponentOpenSelect = -1,
-    kComponentCloseSelect = -2,
-    kComponentCanDoSelect = -3,
-    kComponentVersionSelect = -4,
+  kComponentOpenSelect = -1,
+  kComponentCloseSelect = -2,
+  kComponentCanDoSelect = -3,
+  kComponentVersionSelect = -4,
 };
 
 // What an entry point returns for a selector it does not handle.
@@ -34,11 +34,11 @@ constexpr int kCorvelMacComponentSlotCount = 8;
 //   included); `flags` is 0.
 // This layer's blocks always have room for slot 0 and seven arguments.
 struct ComponentParameters {
-    UInt8 flags;
-    UInt8 paramSize;
-    SInt16 what;
-    UInt32 padding;
-    long params[kCorvelMacComponentSlotCount];
+  UInt8 flags;
+  UInt8 paramSize;
+  SInt16 what;
+  UInt32 padding;
+  long params[kCorvelMacComponentSlotCount];
 };
 static_assert(sizeof(long) == 8, "component parameter slots are 8 bytes wide");
 
@@ -53,11 +53,11 @@ using ComponentRoutineProcPtr = ComponentResult (*)(ComponentParameters* params,
 // Identifies a component; also what a property hands out to name an editor
 // component.
 struct ComponentDescription {
-    OSType componentType;
-    OSType componentSubType;
-    OSType componentManufacturer;
-    UInt32 componentFlags;
-    UInt32 componentFlagsMask;
+  OSType componentType;
+  OSType componentSubType;
+  OSType componentManufacturer;
+  UInt32 componentFlags;
+  UInt32 componentFlagsMask;
 };
 
 // System version query selector; the answer is binary-coded decimal

@@ -13,19 +13,20 @@
 
 // Slot packing for a Float32 argument, as ComponentParameters describes it.
 inline long CorvelMacSlotFromFloat32(Float32 value) {
-    long slot = 0;
-    std::memcpy(&slot, &value, sizeof value);
-    return slot;
+  long slot = 0;
+  std::memcpy(&slot, &value, sizeof value);
+  return slot;
 }
 inline Float32 CorvelMacSlotToFloat32(long slot) {
-    Float32 value;
-    std::memcpy(&value, &slot, sizeof value);
-    return value;
+  Float32 value;
+  std::memcpy(&value, &slot, sizeof value);
+  return value;
 }
 
 // Receives the events that AUEventListenerNotify delivers, on the notifying
 // thread; it may call back into the unit but must not block.
-using CorvelMacEventListenerProc = void (*)(void* userData, void* sendingObject, const AudioUnitEvent* event);
+using CorvelMacEventListenerProc = void (*)(void* userData, void* sendingObject,
+                                            const AudioUnitEvent* event);
 
 extern "C" {
 
@@ -51,8 +52,8 @@ ComponentResult CorvelMacCallComponent(ComponentInstance instance, SInt16 what, 
 // The same call straight to an entry point with the given storage, for entry
 // points with no instance handle of this layer (e.g. an editor component that
 // is handed a unit).
-ComponentResult CorvelMacCallComponentEntry(ComponentRoutineProcPtr entry, Handle storage, SInt16 what,
-                                            const long* slots, UInt32 slotCount);
+ComponentResult CorvelMacCallComponentEntry(ComponentRoutineProcPtr entry, Handle storage,
+                                            SInt16 what, const long* slots, UInt32 slotCount);
 // kComponentCanDoSelect with the selector in slot 0, and kComponentVersionSelect.
 ComponentResult CorvelMacComponentCanDo(ComponentInstance instance, SInt16 selector);
 ComponentResult CorvelMacComponentVersion(ComponentInstance instance);
@@ -60,8 +61,8 @@ ComponentResult CorvelMacComponentVersion(ComponentInstance instance);
 // ---- Parameter event listeners ----------------------------------------------------
 // A listener hears every event of one unit (or of all units when `unit` is
 // null). kCorvelMacErr_InvalidArgument for a null proc or out pointer.
-OSStatus CorvelMacEventListenerCreate(CorvelMacEventListenerProc proc, void* userData, AudioUnit unit,
-                                      AUEventListenerRef* outListener);
+OSStatus CorvelMacEventListenerCreate(CorvelMacEventListenerProc proc, void* userData,
+                                      AudioUnit unit, AUEventListenerRef* outListener);
 // No delivery starts after this returns. A delivery already running on
 // another thread may still finish, so free what userData points to only once
 // no other thread can be notifying. kCorvelMacErr_InvalidArgument for an

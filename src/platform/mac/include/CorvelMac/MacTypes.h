@@ -36,9 +36,9 @@ using Ptr = char*;
 using Handle = Ptr*;
 
 enum : OSStatus {
-    noErr = 0,
-    // A CoreFoundation object could not be made (e.g. the factory preset array).
-    coreFoundationUnknownErr = -4960,
+  noErr = 0,
+  // A CoreFoundation object could not be made (e.g. the factory preset array).
+  coreFoundationUnknownErr = -4960,
 };
 
 // Status codes of this layer itself, returned only for misuse of the layer by
@@ -46,16 +46,16 @@ enum : OSStatus {
 // needs memory, a factory that made nothing, an unknown query selector). They
 // lie in a block that no interface code above uses.
 enum : OSStatus {
-    kCorvelMacErr_InvalidInstance = -29101,
-    kCorvelMacErr_InvalidArgument = -29102,
-    kCorvelMacErr_CreationFailed = -29103,
-    kCorvelMacErr_UnknownSelector = -29104,
+  kCorvelMacErr_InvalidInstance = -29101,
+  kCorvelMacErr_InvalidArgument = -29102,
+  kCorvelMacErr_CreationFailed = -29103,
+  kCorvelMacErr_UnknownSelector = -29104,
 };
 
 // A packed release number as hosts announce themselves. Only the two leading
 // members are read by anything here.
 struct NumVersion {
-    UInt8 majorRev;
-    UInt8 minorAndBugRev;
-    UInt8 reserved[2];
+  UInt8 majorRev;
+  UInt8 minorAndBugRev;
+  UInt8 reserved[2];
 };
