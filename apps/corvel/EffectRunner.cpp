@@ -12,15 +12,13 @@ EffectRunner::EffectRunner(int channels, double sampleRate, int blockSize,
   mPlug->SetOutputChannelConnections(0, channels, true);
   mPlug->SetOutputChannelConnections(channels, 2 - channels, false);
   for (const ParamAssignment& a : sets) {
-    mPlug->GetParam(a.index)->Set(a.value);
+    mPlug->SetParameterFromHost(a.index, a.value);
   }
   mPlug->OnParamReset();
 }
 
 void EffectRunner::Apply(const ParamAssignment& change) {
-  Core_MutexLock lock(mPlug->GetMutex());
-  mPlug->GetParam(change.index)->Set(change.value);
-  mPlug->OnParamChange(change.index);
+  mPlug->SetParameterFromHost(change.index, change.value);
 }
 
 bool EffectRunner::Process(double* const* in, double* const* out, int nFrames) {

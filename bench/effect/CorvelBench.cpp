@@ -42,10 +42,7 @@ public:
     Signal();
   }
 
-  void Set(int idx, double v) {
-    mPlug.GetParam(idx)->Set(v);
-    mPlug.OnParamChange(idx);
-  }
+  void Set(int idx, double v) { mPlug.SetParameterFromHost(idx, v); }
 
   // Each knob flips between its two steps every `seconds` of audio.
   void MoveKnobs(int block) {

@@ -27,7 +27,7 @@
 
 #include <cstddef>
 
-class IGraphics;
+class IEditor;
 
 constexpr int MAX_EFFECT_NAME_LEN = 128;
 
@@ -95,7 +95,9 @@ public:
   virtual bool HostRequestingAboutBox() { return false; }
   virtual void OnHostIdentified() {}
   virtual void PopupHostContextMenuForParam(int /*paramIdx*/, int /*x*/, int /*y*/) {}
-  // The road from the editor; takes the mutex. See IPluginBase.cpp.
+  // The road from the editor; takes the mutex. Sets the normalized value
+  // (rounded to the step), tells the host the value as the editor gave it,
+  // then OnParamChange.
   virtual void SetParameterFromGUI(int paramIdx, double normalizedValue);
   // Supplied by the binding: tell the host about parameter gestures and
   // changes, and about a program change.
@@ -115,7 +117,7 @@ public:
   virtual void HostSpecificInit() {}
   // Takes the mutex; pushes every parameter's normalized value into the
   // editor, lets it prepare its drawing, then owns it. Null is ignored.
-  virtual void AttachGraphics(IGraphics* pGraphics);
+  virtual void AttachGraphics(IEditor* pGraphics);
   virtual void SetLatency(int samples) { mLatency = samples; }
   virtual bool SendMidiMsg(IMidiMsg* pMsg) = 0;
   virtual bool SendSysEx(ISysEx* /*pSysEx*/) { return false; }
@@ -184,11 +186,16 @@ public:
   int NParams() const { return mParams.GetSize(); }
   IParam* GetParam(int idx) { return mParams.Get(idx); }
   const IParam* GetParam(int idx) const { return mParams.Get(idx); }
+  // The road from the host, which every binding and tool takes: under the
+  // mutex, the plain value is set (clamped, not rounded; not a number is
+  // ignored), the editor shown the value the parameter now holds, then
+  // OnParamChange. False, changing nothing, for an index outside the list.
+  bool SetParameterFromHost(int paramIdx, double value);
   // Every parameter through OnParamChange, ascending; no lock of its own.
   void OnParamReset();
   // Takes the mutex; InformHostOfParamChange for every parameter.
   void DirtyParameters();
-  IGraphics* GetGUI() { return mGraphics; }
+  IEditor* GetGUI() { return mGraphics; }
   Core_Mutex& GetMutex() { return mMutex; }
   Core_PtrList<Core_String>& GetParamGroups() { return mParamGroups; }
 
@@ -260,6 +267,12 @@ protected:
 private:
   void ParseChannelIO(const char* channelIOStr);
   bool FramesFit(int nFrames) const { return nFrames <= mBlockSize; }
+  // One body for every processing call: the effect's processing or the
+  // base's pass-through over the attached pointers; the float calls then
+  // convert the outputs into the host's buffers, replacing or adding.
+  void RunBlock(int nFrames, bool passThrough);
+  bool RunDoubleBlock(int nFrames, bool passThrough);
+  bool RunFloatBlock(int nFrames, bool passThrough, bool accumulate);
   void ConvertOutputsToFloat(int nFrames, bool accumulate);
   void DisconnectToScratch(InChannel* pIn);
   void DisconnectToScratch(OutChannel* pOut);
@@ -278,7 +291,7 @@ private:
   bool mIsInst = false;
   bool mDoesMIDI = false;
   Core_PtrList<Core_String> mParamGroups;
-  IGraphics* mGraphics = nullptr;
+  IEditor* mGraphics = nullptr;
   Core_PtrList<IParam> mParams;
   Core_PtrList<IPreset> mPresets;
   Core_TypedBuf<double*> mInData;

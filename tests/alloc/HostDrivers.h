@@ -10,8 +10,8 @@
 
 // How the host hands audio and parameters to the plug-in.
 enum class Road {
-  kDoubleBuffers,  // standalone: the base's double buffer road, parameters by lock, Set,
-                   // OnParamChange
+  kDoubleBuffers,  // standalone: the base's double buffer road, parameters by the base's
+                   // host road
   kFloatBuffers,   // standalone: the same with float buffers
   kControlPorts,   // LV2: the descriptor's run(), parameters as control input ports
   kRenderCallback, // AudioUnit: AudioUnitRender pulling its input from a render callback

@@ -222,7 +222,7 @@ std::unique_ptr<Corvel> MakeReferencePlug(int channels, double sampleRate, int b
     plug->SetOutputChannelConnections(1, 1, false);
   }
   for (const RefChange& s : settings) {
-    plug->GetParam(s.param)->Set(s.value);
+    plug->SetParameterFromHost(s.param, s.value);
   }
   plug->OnParamReset();
   return plug;
@@ -240,9 +240,7 @@ Planar ReferenceRender(const Planar& in, double sampleRate, int blockSize,
   size_t nextChange = 0;
   for (size_t pos = 0; pos < frames;) {
     while (nextChange < changes.size() && changes[nextChange].frame <= pos) {
-      Core_MutexLock lock(plug->GetMutex());
-      plug->GetParam(changes[nextChange].param)->Set(changes[nextChange].value);
-      plug->OnParamChange(changes[nextChange].param);
+      plug->SetParameterFromHost(changes[nextChange].param, changes[nextChange].value);
       ++nextChange;
     }
     size_t end = std::min(frames, (pos / blockSize + 1) * blockSize);

@@ -25,9 +25,7 @@ inline std::unique_ptr<Corvel> MakeCorvel(double sampleRate = 44100.0, int block
 }
 
 inline void SetParam(Corvel& plug, int idx, double value) {
-  Core_MutexLock lock(plug.GetMutex());
-  plug.GetParam(idx)->Set(value);
-  plug.OnParamChange(idx);
+  plug.SetParameterFromHost(idx, value);
 }
 
 // Processes the signal in blocks of blockSize (at most the plug-in's block size).

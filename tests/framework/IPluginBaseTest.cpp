@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 TEST(IPluginBase, ParsesChannelConfigurationsAndAnswersLegalIO) {
@@ -201,7 +202,7 @@ TEST(IPluginBase, SetParameterFromGUIRoundsInformsAndNotifies) {
 
 TEST(IPluginBase, ParameterRoadsToTheEditorAndHost) {
   std::vector<std::string> events;
-  auto* pGraphics = new RecordingGraphics(&events);
+  auto* pGraphics = new RecordingEditor(&events);
   {
     TestPlugin plug(2);
     plug.GetParam(0)->InitInt("a", 5, 0, 10);
@@ -226,6 +227,38 @@ TEST(IPluginBase, ParameterRoadsToTheEditorAndHost) {
     EXPECT_EQ(plug.mChanged, (std::vector<int>{0, 1}));
   }
   EXPECT_EQ(events, std::vector<std::string>{"editor deleted"});
+}
+
+TEST(IPluginBase, SetParameterFromHostClampsShowsTheEditorWhatIsHeldAndNotifies) {
+  struct Case {
+    double sent;
+    double held; // what the parameter and the editor end with
+  } cases[] = {{7.0, 7.0}, {7.6, 7.6}, {25.0, 20.0}, {-3.0, 0.0}, {std::nan(""), 12.0}};
+  for (const Case& c : cases) {
+    TestPlugin plug(2);
+    plug.GetParam(1)->InitInt("p", 12, 0, 20);
+    auto* pEditor = new RecordingEditor();
+    plug.AttachGraphics(pEditor);
+    pEditor->mPushes.clear();
+
+    EXPECT_TRUE(plug.SetParameterFromHost(1, c.sent));
+    EXPECT_EQ(plug.GetParam(1)->Value(), c.held) << c.sent;
+    ASSERT_EQ(pEditor->mPushes.size(), 1u) << c.sent;
+    EXPECT_EQ(pEditor->mPushes[0].idx, 1);
+    EXPECT_EQ(pEditor->mPushes[0].value, c.held) << c.sent;
+    EXPECT_FALSE(pEditor->mPushes[0].normalized);
+    EXPECT_EQ(plug.mChanged, std::vector<int>{1}) << c.sent;
+    EXPECT_TRUE(plug.mInformed.empty()); // the host knows: it sent the value
+  }
+
+  // An index outside the list changes nothing and tells nobody; no editor is fine.
+  TestPlugin plug(2);
+  for (int idx : {2, -1}) {
+    EXPECT_FALSE(plug.SetParameterFromHost(idx, 1.0));
+  }
+  EXPECT_TRUE(plug.mChanged.empty());
+  EXPECT_TRUE(plug.SetParameterFromHost(0, 1.0));
+  EXPECT_EQ(plug.GetParam(0)->Value(), 1.0);
 }
 
 TEST(IPluginBase, SamplesPerBeatAndIdentity) {

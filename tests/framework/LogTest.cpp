@@ -43,10 +43,6 @@ TEST(Log, TextHelpers) {
   }
   EXPECT_FALSE(IsWhitespace('\v'));
   EXPECT_FALSE(IsWhitespace('a'));
-  EXPECT_STREQ(AUSelectStr(1), "");
-  EXPECT_STREQ(AUPropertyStr(8), "");
-  EXPECT_STREQ(AUScopeStr(0), "");
-  EXPECT_STREQ(VSTOpcodeStr(0), "");
 }
 
 TEST(Log, TimerFiresOnlyAfterTheInterval) {

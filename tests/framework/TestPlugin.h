@@ -2,22 +2,22 @@
 // to it, and an editor that records what it is told.
 #pragma once
 
-#include "IGraphics.h"
+#include "IEditor.h"
 #include "IPluginStandalone.h"
 #include "MakeFourCharCode.h"
 
 #include <string>
 #include <vector>
 
-class RecordingGraphics : public IGraphics {
+class RecordingEditor : public IEditor {
 public:
   struct Push {
     int idx;
     double value;
     bool normalized;
   };
-  explicit RecordingGraphics(std::vector<std::string>* pEvents = nullptr) : mEvents(pEvents) {}
-  ~RecordingGraphics() override {
+  explicit RecordingEditor(std::vector<std::string>* pEvents = nullptr) : mEvents(pEvents) {}
+  ~RecordingEditor() override {
     if (mEvents) {
       mEvents->push_back("editor deleted");
     }
@@ -26,6 +26,8 @@ public:
     mPushes.push_back({idx, value, normalized});
   }
   void PrepDraw() override { ++mPrepDraws; }
+  void* OpenWindow(void*) override { return nullptr; }
+  void CloseWindow() override {}
 
   std::vector<Push> mPushes;
   int mPrepDraws = 0;

@@ -1,7 +1,6 @@
 // IPluginAU: construction, the plug-in side (notifications, host time), and
 // the host operations other than properties, rendering and saved state.
 #include "AUUtilities.h"
-#include "IGraphics.h"
 #include "IPluginAUTypes.h"
 
 #include <algorithm>
@@ -275,19 +274,11 @@ OSStatus IPluginAU::SetParamProc(AudioUnitParameterID paramID, AudioUnitScope sc
   if (scope != kAudioUnitScope_Global) {
     return kAudioUnitErr_InvalidProperty;
   }
-  Core_MutexLock lock(GetMutex());
+  // The change applies from the next render; its sample offset is ignored.
   const int idx = static_cast<int>(std::min<UInt32>(paramID, 0x7FFFFFFF));
-  IParam* pParam = GetParam(idx);
-  if (!pParam) {
+  if (!SetParameterFromHost(idx, value)) {
     return kAudioUnitErr_InvalidParameter;
   }
-  pParam->Set(value);
-  if (IGraphics* pGraphics = GetGUI()) {
-    // The editor gets the value as the host sent it, before clamping.
-    pGraphics->SetParameterFromPlug(idx, value, false);
-  }
-  // The change applies from the next render; its sample offset is ignored.
-  OnParamChange(idx);
   return noErr;
 }
 

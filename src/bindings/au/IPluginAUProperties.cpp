@@ -8,7 +8,6 @@
 // whose buffer is smaller than the property, or a set whose data is null or
 // shorter than the value, gets kAudioUnitErr_InvalidPropertyValue.
 #include "AUUtilities.h"
-#include "IGraphics.h"
 #include "IPluginAUTypes.h"
 
 #include <algorithm>

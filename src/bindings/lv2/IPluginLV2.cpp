@@ -1,7 +1,5 @@
 #include "IPluginLV2.h"
 
-#include "IGraphics.h"
-
 #include <lv2/atom/atom.h>
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/options/options.h>
@@ -159,7 +157,8 @@ void IPluginLV2::Run(uint32_t nFrames) {
   }
 }
 
-// The host road: plain set (clamped), the editor told, then the effect.
+// A port the host moved takes the host's road; a port that holds what was
+// applied last, or not a number, changes nothing.
 void IPluginLV2::ApplyControlPorts() {
   for (int i = 0; i < mControlPorts.GetSize(); ++i) {
     const float* pPort = mControlPorts.Get()[i];
@@ -172,12 +171,7 @@ void IPluginLV2::ApplyControlPorts() {
       continue;
     }
     applied = value;
-    IParam* pParam = GetParam(i);
-    pParam->Set(value);
-    if (IGraphics* pGraphics = GetGUI()) {
-      pGraphics->SetParameterFromPlug(i, pParam->Value(), false);
-    }
-    OnParamChange(i);
+    SetParameterFromHost(i, value);
   }
 }
 
