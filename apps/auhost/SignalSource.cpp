@@ -1,5 +1,7 @@
 #include "SignalSource.h"
 
+#include "CorvelIdentity.h"
+
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -168,8 +170,8 @@ AudioComponentPlugInInterface* SourceFactory(const AudioComponentDescription*) {
 
 AudioComponent Register(const char (&subtype)[5], AudioComponentFactoryFunction factory) {
   const AudioComponentDescription description{CorvelMacFourCC("augn"), CorvelMacFourCC(subtype),
-                                              CorvelMacFourCC("Dusk"), 0, 0};
-  return AudioComponentRegister(&description, CFSTR("Duskfield: Test Signal"), 1, factory);
+                                              CorvelMacFourCC(CORVEL_MFR_ID), 0, 0};
+  return AudioComponentRegister(&description, CFSTR(CORVEL_MFR_NAME ": Test Signal"), 1, factory);
 }
 
 } // namespace

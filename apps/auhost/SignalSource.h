@@ -1,7 +1,7 @@
 // The validator's input: a deterministic test signal, and an AudioUnit of the
 // host's own that generates it, so that a unit under test can be connected
 // to another unit. The source unit is registered in this process under
-// ('augn', 'CvSg' or 'CvSp', 'Dusk'): the first hands out a fast render
+// ('augn', 'CvSg' or 'CvSp', the maker's code): the first hands out a fast render
 // proc, the second does not, so both ways of pulling from a connection are
 // exercised.
 #pragma once

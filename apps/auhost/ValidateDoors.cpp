@@ -21,11 +21,12 @@ const std::vector<SInt16> kSelectorsAsked = {
 void CheckIdentity(ValidationContext& ctx) {
   const AUHostBundle& b = ctx.bundle;
   CheckReport& r = ctx.report;
-  r.Check("Info.plist: type 'aufx', subtype 'Cvl1', manufacturer 'Dusk'",
+  r.Check("Info.plist: type '" CORVEL_AU_TYPE "', subtype '" CORVEL_UNIQUE_ID
+          "', manufacturer '" CORVEL_MFR_ID "'",
           b.description.componentType == kExpectedType &&
               b.description.componentSubType == kExpectedSubtype &&
               b.description.componentManufacturer == kExpectedManufacturer);
-  r.Check("Info.plist: name \"Duskfield: Corvel\", version 0x30100",
+  r.Check("Info.plist: name \"" CORVEL_AU_NAME "\", version " CORVEL_PACKED_VERSION_TEXT,
           b.name == kExpectedName && b.version == kExpectedVersion,
           "name \"" + b.name + "\", version " + std::to_string(b.version));
   r.Check("Info.plist: a bundle identifier", !b.identifier.empty());
@@ -77,7 +78,7 @@ void CheckEntryDoor(ValidationContext& ctx) {
   }
   r.Check("Component Manager door: CanDo 1 for 1-7, 9-11, 14-17, else 0", wrong.empty(),
           "wrong for" + wrong);
-  r.Check("Component Manager door: version 0x30100",
+  r.Check("Component Manager door: version " CORVEL_PACKED_VERSION_TEXT,
           CorvelMacComponentVersion(instance) == static_cast<ComponentResult>(kExpectedVersion));
   std::string unanswered;
   for (SInt16 selector :

@@ -53,8 +53,8 @@ void CheckDictionary(ValidationContext& ctx, AudioUnit unit) {
   }
   const CFTypeRef data = Value(state.get(), "data");
   r.Check(
-      "ClassInfo: version 0x30100, type 'aufx', subtype 'Cvl1', manufacturer 'Dusk' as SInt32 "
-      "numbers",
+      "ClassInfo: version " CORVEL_PACKED_VERSION_TEXT ", type '" CORVEL_AU_TYPE
+      "', subtype '" CORVEL_UNIQUE_ID "', manufacturer '" CORVEL_MFR_ID "' as SInt32 numbers",
       NumberIs(Value(state.get(), "version"), static_cast<SInt32>(kExpectedVersion)) &&
           NumberIs(Value(state.get(), "type"), static_cast<SInt32>(kExpectedType)) &&
           NumberIs(Value(state.get(), "subtype"), static_cast<SInt32>(kExpectedSubtype)) &&
@@ -158,7 +158,7 @@ void CheckRefusedStates(ValidationContext& ctx) {
        }},
       {"data that is not data", [](CFDictionaryRef g) { return With(g, "data", CFSTR("bytes")); }},
       {"a version that is a string",
-       [](CFDictionaryRef g) { return With(g, "version", CFSTR("3.1.0")); }},
+       [](CFDictionaryRef g) { return With(g, "version", CFSTR(CORVEL_VERSION)); }},
       {"no type", [](CFDictionaryRef g) { return With(g, "type", nullptr); }},
       {"a name that is a number",
        [](CFDictionaryRef g) { return With(g, "name", SInt32Number(0)); }},

@@ -2,6 +2,7 @@
 // rendering a unit over the test signal, and reading all parameter values.
 #pragma once
 
+#include "CorvelIdentity.h"
 #include "HostUnit.h"
 #include "RenderDriver.h"
 
@@ -9,11 +10,11 @@
 #include <vector>
 
 // What Corvel's bundle declares and its units report.
-constexpr OSType kExpectedType = CorvelMacFourCC("aufx");
-constexpr OSType kExpectedSubtype = CorvelMacFourCC("Cvl1");
-constexpr OSType kExpectedManufacturer = CorvelMacFourCC("Dusk");
-constexpr const char* kExpectedName = "Duskfield: Corvel";
-constexpr UInt32 kExpectedVersion = 0x30100;
+constexpr OSType kExpectedType = CorvelMacFourCC(CORVEL_AU_TYPE);
+constexpr OSType kExpectedSubtype = CorvelMacFourCC(CORVEL_UNIQUE_ID);
+constexpr OSType kExpectedManufacturer = CorvelMacFourCC(CORVEL_MFR_ID);
+constexpr const char* kExpectedName = CORVEL_AU_NAME;
+constexpr UInt32 kExpectedVersion = CORVEL_PACKED_VERSION;
 constexpr int kExpectedParams = 13;
 
 // A rendered stretch: channel c's frames at [c * frames, (c + 1) * frames).

@@ -2,6 +2,7 @@
 // and plot its response. See CliArgs.h for the command line.
 #include "CliArgs.h"
 #include "Commands.h"
+#include "CorvelIdentity.h"
 
 #include <cstdio>
 #include <exception>

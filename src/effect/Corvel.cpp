@@ -1,12 +1,12 @@
 #include "Corvel.h"
 
+#include "CorvelIdentity.h"
 #include "CorvelMapping.h"
 #include "MakeFourCharCode.h"
 
 namespace {
 
 constexpr int kNumPresets = 1;
-constexpr int kVendorVersion = 0x00030100; // 3.1.0
 
 // A step within [0, table size) selects its entry; anything else leaves the
 // target as it was.
@@ -19,9 +19,9 @@ template <size_t N> void MapStep(const std::array<double, N>& table, int v, doub
 } // namespace
 
 Corvel::Corvel(IPluginInstanceInfo instanceInfo)
-    : IPluginBinding(instanceInfo, kNumCorvelParams, "1-1 2-2", kNumPresets, "Corvel", "",
-                     "Duskfield", kVendorVersion, MakeFourCharCode("Cvl1"),
-                     MakeFourCharCode("Dusk"), 0, false, false, false, 0) {
+    : IPluginBinding(instanceInfo, kNumCorvelParams, "1-1 2-2", kNumPresets, CORVEL_EFFECT_NAME, "",
+                     CORVEL_MFR_NAME, CORVEL_PACKED_VERSION, MakeFourCharCode(CORVEL_UNIQUE_ID),
+                     MakeFourCharCode(CORVEL_MFR_ID), 0, false, false, false, 0) {
   InitParams();
   CreateEditor();
   MakeDefaultPreset("-", 1);

@@ -3,6 +3,7 @@
 // load them.
 #include "HostDrivers.h"
 
+#include "CorvelIdentity.h"
 #include "EffectFactory.h"
 #include "LV2TestHost.h"
 
@@ -64,16 +65,7 @@ public:
     mPlug->OnParamReset();
   }
 
-  bool SetParam(int idx, double value) override {
-    Core_MutexLock lock(mPlug->GetMutex());
-    IParam* pParam = mPlug->GetParam(idx);
-    if (!pParam) {
-      return false;
-    }
-    pParam->Set(value);
-    mPlug->OnParamChange(idx);
-    return true;
-  }
+  bool SetParam(int idx, double value) override { return mPlug->SetParameterFromHost(idx, value); }
 
   bool Render(int frames) override {
     mFrames = frames;
@@ -160,10 +152,10 @@ AudioComponent CorvelComponent(std::string& error) {
     return nullptr;
   }
   const AudioComponentDescription description{CorvelMacFourCC(CORVEL_AU_TYPE),
-                                              CorvelMacFourCC(CORVEL_AU_SUBTYPE),
-                                              CorvelMacFourCC(CORVEL_AU_MANUFACTURER), 0, 0};
+                                              CorvelMacFourCC(CORVEL_UNIQUE_ID),
+                                              CorvelMacFourCC(CORVEL_MFR_ID), 0, 0};
   component =
-      AudioComponentRegister(&description, CFSTR(CORVEL_AU_NAME), CORVEL_AU_VERSION, factory);
+      AudioComponentRegister(&description, CFSTR(CORVEL_AU_NAME), CORVEL_PACKED_VERSION, factory);
   if (!component) {
     error = "cannot register the AudioUnit component";
   }

@@ -1,14 +1,17 @@
 #include "AUTestUnit.h"
 
+#include "CorvelIdentity.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
 AudioComponent CorvelComponent() {
   static const AudioComponent component = [] {
-    const AudioComponentDescription description{CorvelMacFourCC("aufx"), CorvelMacFourCC("Cvl1"),
-                                                CorvelMacFourCC("Dusk"), 0, 0};
-    return AudioComponentRegister(&description, CFSTR("Duskfield: Corvel"), 0x30100,
+    const AudioComponentDescription description{CorvelMacFourCC(CORVEL_AU_TYPE),
+                                                CorvelMacFourCC(CORVEL_UNIQUE_ID),
+                                                CorvelMacFourCC(CORVEL_MFR_ID), 0, 0};
+    return AudioComponentRegister(&description, CFSTR(CORVEL_AU_NAME), CORVEL_PACKED_VERSION,
                                   Corvel_Factory);
   }();
   return component;

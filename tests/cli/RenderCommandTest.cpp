@@ -2,6 +2,7 @@
 // driven directly, and what it leaves behind when it fails or is stopped.
 #include "CliTestSupport.h"
 
+#include "CorvelIdentity.h"
 #include "CorvelParams.h"
 
 #include <sndfile.h>
@@ -279,7 +280,7 @@ TEST(CommandLine, HelpAndVersionGoToStdoutWithStatusZero) {
        std::vector<std::vector<std::string>>{{"--version"}, {"render", "--version"}}) {
     const RunResult r = RunCorvel(args);
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out, "corvel 3.1.0\n");
+    EXPECT_EQ(r.out, "corvel " CORVEL_VERSION "\n");
   }
 }
 

@@ -9,6 +9,7 @@
 // preload into them (empty otherwise).
 #include <cstddef> // before CorvelParams.h, which uses size_t without it
 
+#include "CorvelIdentity.h"
 #include "CorvelParams.h"
 
 #include <gtest/gtest.h>
@@ -48,8 +49,8 @@ void PrintTo(const Variant& v, std::ostream* os) {
   *os << v.uri;
 }
 
-const Variant kStereo = {CORVEL_LV2_URI_STEREO, "Corvel", 2};
-const Variant kMono = {CORVEL_LV2_URI_MONO, "Corvel Mono", 1};
+const Variant kStereo = {CORVEL_LV2_URI_STEREO, CORVEL_EFFECT_NAME, 2};
+const Variant kMono = {CORVEL_LV2_URI_MONO, CORVEL_EFFECT_NAME " Mono", 1};
 
 std::string Quote(const std::string& s) {
   std::string out = "'";
@@ -188,7 +189,7 @@ TEST_P(LV2InfoTest, ListsThirteenControlsFromTheParameterTable) {
 
   EXPECT_EQ(One(info.header, "Name"), v.name);
   EXPECT_EQ(One(info.header, "Class"), "Parametric EQ Plugin");
-  EXPECT_EQ(One(info.header, "Author"), "Duskfield");
+  EXPECT_EQ(One(info.header, "Author"), CORVEL_MFR_NAME);
   EXPECT_EQ(One(info.header, "Has latency"), "no");
   EXPECT_TRUE(Has(info.header.at("Optional Features"), "#hardRTCapable"));
   EXPECT_EQ(info.header.count("Required Features"), 0u);

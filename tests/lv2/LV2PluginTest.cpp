@@ -1,6 +1,7 @@
 // The LV2 plug-ins driven through their descriptors, as hosts drive them:
 // output independent of the host's block size and features, in-place
 // buffers, re-activation, and hostile calls.
+#include "CorvelIdentity.h"
 #include "LV2TestHost.h"
 
 #include <gtest/gtest.h>

@@ -9,19 +9,13 @@
 //
 // No exception leaves a door, and a null pointer where memory was expected
 // gets kAUBindingErr_BadArgument rather than a crash.
+#include "CorvelIdentity.h"
 #include "EffectFactory.h"
 #include "IPluginAUTypes.h"
 
 #include <cstddef>
 #include <cstring>
 #include <new>
-
-#ifndef CORVEL_AU_BUNDLE_ID
-#error "CORVEL_AU_BUNDLE_ID must name the bundle's identifier"
-#endif
-#ifndef CORVEL_AU_VERSION
-#error "CORVEL_AU_VERSION must give the component's packed version"
-#endif
 
 #define CORVEL_AU_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -444,7 +438,7 @@ ComponentResult Corvel_Entry(ComponentParameters* params, Handle storage) {
   case kComponentCanDoSelect:
     return slots.Has(0) && CanDo(slots.Raw(0)) ? 1 : 0;
   case kComponentVersionSelect:
-    return storage ? PlugOfStorage(storage)->GetEffectVersion(false) : CORVEL_AU_VERSION;
+    return storage ? PlugOfStorage(storage)->GetEffectVersion(false) : CORVEL_PACKED_VERSION;
   default:
     break;
   }

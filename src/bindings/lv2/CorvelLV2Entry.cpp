@@ -1,22 +1,15 @@
 // The LV2 entry of the Corvel bundle: the one exported symbol,
 // lv2_descriptor, and the descriptor callbacks of the stereo and the mono
-// plug-in. The URIs come from the build (packaging/lv2/corvel-lv2.cmake), which
-// writes the same ones into the bundle's Turtle.
+// plug-in. The URIs are the ones the bundle's Turtle gives (CorvelIdentity.h).
 //
 // No exception leaves a callback: instantiate answers null on any failure,
 // and the others cannot throw.
+#include "CorvelIdentity.h"
 #include "EffectFactory.h"
 #include "IPluginLV2.h"
 
 #include <cmath>
 #include <memory>
-
-#ifndef CORVEL_LV2_URI_STEREO
-#error "CORVEL_LV2_URI_STEREO must name the stereo plug-in's URI"
-#endif
-#ifndef CORVEL_LV2_URI_MONO
-#error "CORVEL_LV2_URI_MONO must name the mono plug-in's URI"
-#endif
 
 namespace {
 

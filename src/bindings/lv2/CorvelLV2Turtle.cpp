@@ -10,6 +10,7 @@
 // presets from it; symbols and step labels come from CorvelLV2Ports.h. Exits
 // non-zero, saying why, when a template is missing, a field is unknown or a
 // parameter has a unit the description cannot express.
+#include "CorvelIdentity.h"
 #include "CorvelLV2Ports.h"
 #include "CorvelMapping.h"
 #include "CorvelParams.h"

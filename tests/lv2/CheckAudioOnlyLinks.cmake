@@ -1,0 +1,22 @@
+# Fails when the module needs a library of the editor's drawing stack or of a
+# window system: a plug-in that only renders audio must load on a machine
+# without them. Run with -DREADELF=<readelf> -DMODULE=<the module>.
+execute_process(COMMAND ${READELF} -d ${MODULE} OUTPUT_VARIABLE listing RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${READELF} failed on ${MODULE}")
+endif()
+string(REGEX MATCHALL "\\(NEEDED\\)[^\n]*\\[[^]\n]+\\]" entries "${listing}")
+set(needed)
+foreach(entry IN LISTS entries)
+  string(REGEX REPLACE "^.*\\[([^]]+)\\]$" "\\1" library "${entry}")
+  list(APPEND needed ${library})
+endforeach()
+if(NOT needed)
+  message(FATAL_ERROR "no needed libraries found in ${MODULE}: is it a shared object?")
+endif()
+foreach(library IN LISTS needed)
+  if(library MATCHES "freetype|fontconfig|png|libz\\.|X11|xcb|corvel_editor")
+    message(FATAL_ERROR "${MODULE} needs ${library}; needed: ${needed}")
+  endif()
+endforeach()
+message(STATUS "needed: ${needed}")
