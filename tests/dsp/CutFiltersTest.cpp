@@ -1,5 +1,6 @@
 #include <cmath>
 #include <complex>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -38,29 +39,45 @@ TEST(BAX_HC, DcGainIsFixedAndHalfItsRateIsADoubleZero) {
   }
 }
 
-TEST(BAX_HC, ResponseAtLowpassSteps) {
-  const IIRCoefficients<3> step7 = HighCut(0.53, 0.53).Coefficients();
-  EXPECT_NEAR(GainDb(step7, 10000.0, HC_RATE), -1.02, 0.005);
-  EXPECT_NEAR(GainDb(step7, 20000.0, HC_RATE), -11.49, 0.005);
-  EXPECT_NEAR(GainDb(step7, 12600.0, HC_RATE), -3.0, 0.1);
-
-  // Step 0 is flat to about a hundredth of a dB across the audio band (0.0111 dB at 20 kHz).
-  const IIRCoefficients<3> step0 = HighCut(0.01, 0.01).Coefficients();
-  for (int i = 1; i <= 2000; ++i) {
-    const double hz = 10.0 * i;
-    EXPECT_LT(std::abs(GainDb(step0, hz, HC_RATE)), 0.0112) << hz << " Hz";
+TEST(CutFilters, ResponseAtSelectorSteps) {
+  // Each filter at its own rate: the low-pass inside its two-times oversampler.
+  const auto highCut = [](double gang) {
+    const IIRCoefficients<3> k = HighCut(gang, gang).Coefficients();
+    return [k](double hz) { return GainDb(k, hz, HC_RATE); };
+  };
+  const auto lowCut = [](double gang) {
+    const IIRCoefficients<4> k = LowCut(gang, gang).Coefficients();
+    return [k](double hz) { return GainDb(k, hz, FS); };
+  };
+  const struct {
+    const char* step;
+    std::function<double(double)> gainDb;
+    double hz, expectedDb, tolerance;
+  } points[] = {
+      {"low-pass step 7", highCut(0.53), 10000.0, -1.02, 0.005},
+      {"low-pass step 7", highCut(0.53), 20000.0, -11.49, 0.005},
+      {"low-pass step 7", highCut(0.53), 12600.0, -3.0, 0.1},
+      {"high-pass step 7", lowCut(7.5), 20.0, -26.34, 0.005},
+      {"high-pass step 7", lowCut(7.5), 100.0, -0.6, 0.005},
+  };
+  for (const auto& p : points) {
+    EXPECT_NEAR(p.gainDb(p.hz), p.expectedDb, p.tolerance) << p.step << " at " << p.hz << " Hz";
   }
-}
 
-TEST(BAX_LC, ResponseAtHighpassSteps) {
-  const IIRCoefficients<4> step7 = LowCut(7.5, 7.5).Coefficients();
-  EXPECT_NEAR(GainDb(step7, 20.0, FS), -26.34, 0.005);
-  EXPECT_NEAR(GainDb(step7, 100.0, FS), -0.6, 0.005);
-
-  const IIRCoefficients<4> step0 = LowCut(250.0, 250.0).Coefficients();
-  for (int i = 1; i <= 1000; ++i) {
-    const double hz = 10.0 * i;
-    EXPECT_LT(std::abs(GainDb(step0, hz, FS)), 0.2) << hz << " Hz";
+  // Step 0 of each is close to flat across the band it passes (the low-pass
+  // 0.0111 dB at 20 kHz).
+  const struct {
+    const char* step;
+    std::function<double(double)> gainDb;
+    double upToHz, maxDeviationDb;
+  } flat[] = {
+      {"low-pass step 0", highCut(0.01), 20000.0, 0.0112},
+      {"high-pass step 0", lowCut(250.0), 10000.0, 0.2},
+  };
+  for (const auto& f : flat) {
+    for (double hz = 10.0; hz <= f.upToHz; hz += 10.0) {
+      EXPECT_LT(std::abs(f.gainDb(hz)), f.maxDeviationDb) << f.step << " at " << hz << " Hz";
+    }
   }
 }
 

@@ -1,4 +1,5 @@
 #include "CorvelHarness.h"
+#include "CorvelIdentity.h"
 #include "CorvelMapping.h"
 #include "EffectFactory.h"
 #include "MakeFourCharCode.h"
@@ -27,11 +28,11 @@ TEST(Corvel, ParametersAreDeclaredAsTheHostSeesThem) {
 
   EXPECT_EQ(plug.NPresets(), 1);
   EXPECT_STREQ(plug.GetPresetName(0), "-");
-  EXPECT_STREQ(plug.GetEffectName(), "Corvel");
-  EXPECT_STREQ(plug.GetMfrName(), "Duskfield");
-  EXPECT_EQ(plug.GetUniqueID(), MakeFourCharCode("Cvl1"));
-  EXPECT_EQ(plug.GetMfrID(), MakeFourCharCode("Dusk"));
-  EXPECT_EQ(plug.GetEffectVersion(false), 0x00030100);
+  EXPECT_STREQ(plug.GetEffectName(), CORVEL_EFFECT_NAME);
+  EXPECT_STREQ(plug.GetMfrName(), CORVEL_MFR_NAME);
+  EXPECT_EQ(plug.GetUniqueID(), MakeFourCharCode(CORVEL_UNIQUE_ID));
+  EXPECT_EQ(plug.GetMfrID(), MakeFourCharCode(CORVEL_MFR_ID));
+  EXPECT_EQ(plug.GetEffectVersion(false), CORVEL_PACKED_VERSION);
   EXPECT_EQ(plug.GetLatency(), 0);
   EXPECT_TRUE(plug.LegalIO(1, 1));
   EXPECT_TRUE(plug.LegalIO(2, 2));
@@ -72,7 +73,6 @@ TEST(Corvel, EveryStepMapsThroughItsTable) {
   EXPECT_EQ(t.highFreq, 2.0);
 
   // The switches and indices outside the list change no target.
-  Corvel::Targets before = plug->GetTargets();
   for (int idx : {int{kBypass}, int{kOversampling}, int{kMidSide}, 13, -1}) {
     if (plug->GetParam(idx)) {
       SetParam(*plug, idx, 1.0);
@@ -80,9 +80,8 @@ TEST(Corvel, EveryStepMapsThroughItsTable) {
       plug->OnParamChange(idx);
     }
   }
-  EXPECT_EQ(std::memcmp(&before, &t, sizeof(t)), 0);
   Corvel::Targets after = plug->GetTargets();
-  EXPECT_EQ(std::memcmp(&before, &after, sizeof(after)), 0);
+  EXPECT_EQ(std::memcmp(&t, &after, sizeof(after)), 0);
   // The oversampling switch takes 0 and 1.
   EXPECT_EQ(plug->GetParam(kOversampling)->Value(), 1.0);
 }
