@@ -1,25 +1,32 @@
 # The README's two set-up commands: `make demo` and `make test`.
+#
+# Every target may be combined with the others and run with -j: each build
+# folder has exactly one target that configures and builds it, and every
+# build waits for the one package installation.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE ?= cmake
 RELEASE_DIR := build/release
+BENCH_DIR := build/bench
 TEST_DIR := build/test
 TEST_RELEASE_DIR := build/test-release
 
-.PHONY: all deps demo test bench release test-build test-release-build format-check clean
+.PHONY: all deps demo test bench release bench-build test-build test-release-build format-check clean
 
 all: release
 
 deps:
 	./scripts/install-deps.sh
 
-release:
-	$(CMAKE) -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DCORVEL_BUILD_TESTS=OFF
+# The programs and bundles, without tests or benchmarks.
+release: deps
+	$(CMAKE) -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DCORVEL_BUILD_TESTS=OFF \
+	  -DCORVEL_BUILD_BENCH=OFF
 	$(CMAKE) --build $(RELEASE_DIR) -j $(JOBS)
 
-demo: deps release
+demo: release
 	./scripts/demo.sh $(RELEASE_DIR)
 
-test-build:
+test-build: deps
 	$(CMAKE) -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DCORVEL_SANITIZE=ON -DCORVEL_WERROR=ON \
 	  -DCORVEL_BUILD_BENCH=OFF
 	$(CMAKE) --build $(TEST_DIR) -j $(JOBS)
@@ -27,7 +34,7 @@ test-build:
 # The optimised build runs the same tests: code the sanitizers' build never
 # reaches (wide-vector paths, layouts that differ with optimisation) is tested
 # too.
-test-release-build:
+test-release-build: deps
 	$(CMAKE) -S . -B $(TEST_RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DCORVEL_WERROR=ON \
 	  -DCORVEL_BUILD_BENCH=OFF
 	$(CMAKE) --build $(TEST_RELEASE_DIR) -j $(JOBS)
@@ -36,12 +43,19 @@ test-release-build:
 format-check: deps
 	./scripts/check-format.sh
 
-test: deps format-check test-build test-release-build
+test: format-check test-build test-release-build
 	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
 	cd $(TEST_RELEASE_DIR) && ctest --output-on-failure -j $(JOBS)
 
-bench: deps release
-	$(CMAKE) --build $(RELEASE_DIR) --target run-benchmarks
+# Benchmarks build in a folder of their own, so `make demo` builds none and
+# `make -j demo bench` never runs two builds in one folder.
+bench-build: deps
+	$(CMAKE) -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DCORVEL_BUILD_TESTS=OFF \
+	  -DCORVEL_BUILD_BENCH=ON
+	$(CMAKE) --build $(BENCH_DIR) -j $(JOBS)
+
+bench: bench-build
+	$(CMAKE) --build $(BENCH_DIR) --target run-benchmarks
 
 clean:
 	rm -rf build
