@@ -17,6 +17,11 @@ all: release
 deps:
 	./scripts/install-deps.sh
 
+# With clean among the goals (`make -j clean test`), everything waits for it.
+ifneq ($(filter clean,$(MAKECMDGOALS)),)
+deps: clean
+endif
+
 # The programs and bundles, without tests or benchmarks.
 release: deps
 	$(CMAKE) -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DCORVEL_BUILD_TESTS=OFF \
