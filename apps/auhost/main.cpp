@@ -12,6 +12,7 @@
 #include "SafeOutputFile.h"
 #include "Validator.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <string>
@@ -161,7 +162,10 @@ int main(int argc, char** argv) {
   }
   const std::string command = argv[1];
   const std::vector<std::string> args(argv + 2, argv + argc);
-  if (command == "-h" || command == "--help" || command == "help") {
+  const bool helpAsked = std::find_if(args.begin(), args.end(), [](const std::string& a) {
+                           return a == "-h" || a == "--help";
+                         }) != args.end();
+  if (command == "-h" || command == "--help" || command == "help" || helpAsked) {
     std::fputs(kUsage, stdout);
     return FinishStdout(0);
   }
