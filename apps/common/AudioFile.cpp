@@ -125,6 +125,9 @@ sf_count_t MemoryRead(void* ptr, sf_count_t count, void* user) {
   auto* file = static_cast<MemoryFile*>(user);
   const auto size = static_cast<sf_count_t>(file->bytes.size());
   const sf_count_t n = std::clamp<sf_count_t>(size - file->pos, 0, count);
+  if (n == 0) {
+    return 0;
+  }
   std::memcpy(ptr, file->bytes.data() + file->pos, static_cast<size_t>(n));
   file->pos += n;
   return n;

@@ -149,6 +149,11 @@ bool SafeOutputFile::Create(const std::string& destPath, std::string& error) {
   if (nameMax <= 0) {
     nameMax = NAME_MAX;
   }
+  // Found now rather than when the finished file is renamed.
+  if (base.size() > static_cast<size_t>(nameMax)) {
+    error = destPath + ": file name too long";
+    return false;
+  }
   const std::string tempName = TemporaryNameFor(base, nameMax);
   const std::string temp = folder + tempName;
   if (tempName.empty() || temp.size() > PATH_MAX) {

@@ -151,6 +151,11 @@ TEST(SafeOutputFile, NamesUpToTheLimitOfTheFileSystemWork) {
     EXPECT_EQ(dir.List(), std::vector<std::string>{name});
     unlink(dir.Path(name).c_str());
   }
+  SafeOutputFile tooLong;
+  std::string error;
+  EXPECT_FALSE(tooLong.Create(dir.Path(std::string(static_cast<size_t>(nameMax) + 1, 'a')), error));
+  EXPECT_NE(error.find("file name too long"), std::string::npos) << error;
+  EXPECT_TRUE(dir.List().empty());
   // A shortened name is cut between characters, not inside one.
   const std::string accented = ".\xC3\xA9" + std::string(240, 'x');
   const std::string twoByte = std::string(120, 'a') + "\xC3\xA9\xC3\xA9" + std::string(140, 'b');
