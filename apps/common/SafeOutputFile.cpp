@@ -108,7 +108,11 @@ std::string TemporaryNameFor(const std::string& name, long nameMax) {
     return "";
   }
   const size_t room = static_cast<size_t>(nameMax) - fixed;
-  return PREFIX + name.substr(0, CharacterBoundary(name, room)) + SUFFIX;
+  // Built by appending: GCC 12 warns falsely about the chained concatenation.
+  std::string temp = PREFIX;
+  temp.append(name, 0, CharacterBoundary(name, room));
+  temp += SUFFIX;
+  return temp;
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
