@@ -1,5 +1,11 @@
 #include "AUHostBundle.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+
 namespace {
 
 constexpr const char* kEntryName = "Corvel_Entry";
@@ -27,6 +33,40 @@ void* FunctionNamed(CFBundleRef bundle, const std::string& name) {
   return CFBundleGetFunctionPointerForName(bundle, static_cast<CFStringRef>(nameString.get()));
 }
 
+// What a host can tell the user about a folder that makes no bundle: it is
+// missing, it is no folder, or its Info.plist is missing or malformed. True
+// when the property list reads as a dictionary.
+bool CheckBundleFolder(const std::string& path, std::string& error) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) {
+    error = path + ": " + std::strerror(errno);
+    return false;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    error = path + ": not a bundle (a bundle is a folder holding Contents/Info.plist)";
+    return false;
+  }
+  const std::string plistPath = path + "/Contents/Info.plist";
+  std::ifstream file(plistPath, std::ios::binary);
+  if (!file) {
+    error = errno == ENOENT ? path + ": not a bundle: it has no Contents/Info.plist"
+                            : plistPath + ": cannot read: " + std::strerror(errno);
+    return false;
+  }
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  CFHolder plist(CorvelMacPropertyListCreateFromXML(reinterpret_cast<const UInt8*>(text.data()),
+                                                    static_cast<CFIndex>(text.size())));
+  if (!plist.get()) {
+    error = plistPath + ": malformed: not a well-formed XML property list";
+    return false;
+  }
+  if (CFGetTypeID(plist.get()) != CFDictionaryGetTypeID()) {
+    error = plistPath + ": malformed: its top level is not a dictionary";
+    return false;
+  }
+  return true;
+}
+
 } // namespace
 
 std::string StringOf(CFTypeRef string) {
@@ -40,13 +80,16 @@ std::string StringOf(CFTypeRef string) {
 bool LoadAUBundle(const std::string& path, AUHostBundle& out, std::string& error) {
   out = AUHostBundle{};
   out.path = path;
+  if (!CheckBundleFolder(path, error)) {
+    return false;
+  }
   CFHolder url(CFURLCreateFromFileSystemRepresentation(nullptr,
                                                        reinterpret_cast<const UInt8*>(path.c_str()),
                                                        static_cast<CFIndex>(path.size()), true));
   CFBundleRef bundle =
       url.get() ? CFBundleCreate(nullptr, static_cast<CFURLRef>(url.get())) : nullptr;
   if (!bundle) {
-    error = path + ": not a bundle (a directory with a readable Contents/Info.plist)";
+    error = path + ": the bundle cannot be opened";
     return false;
   }
   out.identifier = StringOf(CFBundleGetIdentifier(bundle));

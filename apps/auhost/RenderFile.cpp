@@ -1,166 +1,128 @@
 #include "RenderFile.h"
 
 #include "AUHostBundle.h"
+#include "AudioFile.h"
 #include "HostUnit.h"
+#include "OutputFormat.h"
 #include "RenderDriver.h"
+#include "SafeOutputFile.h"
+#include "Settling.h"
 
 #include <sndfile.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
-#include <cstdio>
+#include <memory>
 #include <numbers>
-#include <utility>
 
 namespace {
 
-// Closes a libsndfile handle on scope exit.
-class SoundFile {
+// The built-in input, as float values: what a host with float buffers has.
+class SweepSignal : public AudioSource {
 public:
-  SoundFile() = default;
-  ~SoundFile() {
-    if (mFile) {
-      sf_close(mFile);
+  int Channels() const override { return 2; }
+  int SampleRate() const override { return kSweepRate; }
+  std::uint64_t Frames() const override { return kSweepFrames; }
+  int Format() const override { return SF_FORMAT_WAV | SF_FORMAT_FLOAT; }
+  bool Read(double* interleaved, std::uint64_t maxFrames, std::uint64_t& got,
+            std::string&) override {
+    got = std::min<std::uint64_t>(maxFrames, kSweepFrames - mPos);
+    const double seconds = static_cast<double>(kSweepFrames) / kSweepRate;
+    const double k = std::log(1000.0); // 20 Hz to 20 kHz
+    for (std::uint64_t i = 0; i < got; ++i) {
+      const double t = static_cast<double>(mPos + i) / kSweepRate;
+      const double up =
+          2.0 * std::numbers::pi * 20.0 * seconds / k * (std::exp(k * t / seconds) - 1.0);
+      const double down =
+          2.0 * std::numbers::pi * 20000.0 * seconds / k * (1.0 - std::exp(-k * t / seconds));
+      interleaved[2 * i] = static_cast<float>(0.25 * std::sin(up));
+      interleaved[2 * i + 1] = static_cast<float>(0.25 * std::sin(down));
     }
-  }
-  SoundFile(const SoundFile&) = delete;
-  SoundFile& operator=(const SoundFile&) = delete;
-  bool Open(const std::string& path, int mode, SF_INFO& info) {
-    mFile = sf_open(path.c_str(), mode, &info);
-    return mFile != nullptr;
-  }
-  SNDFILE* get() const { return mFile; }
-  int Close() {
-    const int status = mFile ? sf_close(mFile) : 0;
-    mFile = nullptr;
-    return status;
+    mPos += got;
+    return true;
   }
 
 private:
-  SNDFILE* mFile = nullptr;
+  std::uint64_t mPos = 0;
 };
 
-// Removes a file this render made on scope exit unless it was kept: a failed
-// render leaves no partial output behind.
-class RemoveUnlessKept {
-public:
-  explicit RemoveUnlessKept(std::string path) : mPath(std::move(path)) {}
-  ~RemoveUnlessKept() {
-    if (mArmed) {
-      std::remove(mPath.c_str());
-    }
+std::unique_ptr<AudioSource> OpenSource(const std::string& path, std::string& error) {
+  if (path.empty()) {
+    return std::make_unique<SweepSignal>();
   }
-  RemoveUnlessKept(const RemoveUnlessKept&) = delete;
-  RemoveUnlessKept& operator=(const RemoveUnlessKept&) = delete;
-  void Arm() { mArmed = true; }
-  void Keep() { mArmed = false; }
-
-private:
-  std::string mPath;
-  bool mArmed = false;
-};
-
-int ContainerFor(const std::string& path) {
-  const size_t dot = path.find_last_of('.');
-  std::string ext = dot == std::string::npos ? "" : path.substr(dot + 1);
-  std::transform(ext.begin(), ext.end(), ext.begin(),
-                 [](unsigned char c) { return std::tolower(c); });
-  if (ext == "wav")
-    return SF_FORMAT_WAV;
-  if (ext == "aif" || ext == "aiff")
-    return SF_FORMAT_AIFF;
-  if (ext == "caf")
-    return SF_FORMAT_CAF;
-  if (ext == "w64")
-    return SF_FORMAT_W64;
-  return 0;
+  auto reader = std::make_unique<AudioReader>();
+  if (!reader->Open(path, error)) {
+    return nullptr;
+  }
+  return reader;
 }
 
-void SweepFrames(std::uint64_t start, UInt32 frames, float* interleaved) {
-  const double seconds = static_cast<double>(kSweepFrames) / kSweepRate;
-  const double k = std::log(1000.0); // 20 Hz to 20 kHz
-  for (UInt32 i = 0; i < frames; ++i) {
-    const double t = static_cast<double>(start + i) / kSweepRate;
-    const double up =
-        2.0 * std::numbers::pi * 20.0 * seconds / k * (std::exp(k * t / seconds) - 1.0);
-    const double down =
-        2.0 * std::numbers::pi * 20000.0 * seconds / k * (1.0 - std::exp(-k * t / seconds));
-    interleaved[2 * i] = static_cast<float>(0.25 * std::sin(up));
-    interleaved[2 * i + 1] = static_cast<float>(0.25 * std::sin(down));
-  }
-}
-
-} // namespace
-
-bool RenderFile(const RenderOptions& options, std::string& error) {
-  AUHostBundle bundle;
-  if (!LoadAUBundle(options.bundle, bundle, error)) {
-    return false;
-  }
-
-  SoundFile input;
-  SF_INFO inInfo{};
-  int channels = 2;
-  int sampleRate = kSweepRate;
-  std::uint64_t totalFrames = kSweepFrames;
-  if (!options.input.empty()) {
-    if (!input.Open(options.input, SFM_READ, inInfo)) {
-      error = options.input + ": cannot read: " + sf_strerror(nullptr);
-      return false;
-    }
-    channels = inInfo.channels;
-    sampleRate = inInfo.samplerate;
-    totalFrames = static_cast<std::uint64_t>(std::max<sf_count_t>(inInfo.frames, 0));
-    if (channels < 1 || channels > 2) {
-      error = options.input + ": " + std::to_string(channels) +
-              " channels; the unit takes mono or stereo";
-      return false;
-    }
-  }
-
-  const int container = ContainerFor(options.output);
-  if (container == 0) {
-    error = options.output + ": unknown extension (wav, aif, aiff, caf or w64)";
-    return false;
-  }
-  SF_INFO outInfo{};
-  outInfo.samplerate = sampleRate;
-  outInfo.channels = channels;
-  outInfo.format = container | SF_FORMAT_FLOAT;
-  if (!sf_format_check(&outInfo)) {
-    error = options.output + ": this container cannot hold the audio";
-    return false;
-  }
-  // Declared before the file, so the file is closed before it is removed.
-  RemoveUnlessKept partialOutput(options.output);
-  SoundFile output;
-  if (!output.Open(options.output, SFM_WRITE, outInfo)) {
-    error = options.output + ": cannot write: " + sf_strerror(nullptr);
-    return false;
-  }
-  partialOutput.Arm();
-
-  HostUnit unit;
+// A new instance set up as a host sets one up before its first render.
+OSStatus SetUpUnit(const AUHostBundle& bundle, const RenderOptions& options, UInt32 channels,
+                   double sampleRate, HostUnit& unit) {
   OSStatus status = HostUnit::New(bundle.component, unit);
-  const auto ch = static_cast<UInt32>(channels);
-  const auto block = static_cast<UInt32>(options.blockSize);
   if (status == noErr) {
-    status = ConfigureUnit(unit.get(), sampleRate, ch, ch, block);
+    status = ConfigureUnit(unit.get(), sampleRate, channels, channels,
+                           static_cast<UInt32>(options.blockSize));
   }
-  for (const ParamSet& set : options.sets) {
+  for (const ParamAssignment& set : options.sets) {
     if (status == noErr) {
       status = AudioUnitSetParameter(unit.get(), static_cast<AudioUnitParameterID>(set.index),
                                      kAudioUnitScope_Global, 0, static_cast<float>(set.value), 0);
     }
   }
-  // The block of input the callback hands over, planar.
-  std::vector<float> interleaved(static_cast<size_t>(block) * ch);
+  return status;
+}
+
+} // namespace
+
+bool RenderFile(const RenderOptions& options, RenderOutcome& outcome, std::string& error) {
+  const std::string& out = options.output;
+  AUHostBundle bundle;
+  if (!LoadAUBundle(options.bundle, bundle, error)) {
+    return false;
+  }
+  std::unique_ptr<AudioSource> source = OpenSource(options.input, error);
+  if (!source) {
+    return false;
+  }
+  const int channels = source->Channels();
+  const int sampleRate = source->SampleRate();
+  if (channels < 1 || channels > 2) {
+    error = options.input + ": " + std::to_string(channels) +
+            " channels; the unit takes mono or stereo";
+    return false;
+  }
+  OutputFormatChoice format;
+  if (!ChooseOutputFormat(out, Encoding::F32, source->Format(), channels, sampleRate, format,
+                          error)) {
+    if (ContainerForPath(out) != 0) {
+      error += " (corvel-auhost writes 32-bit float)";
+    }
+    outcome.usageError = true;
+    return false;
+  }
+  if (!CheckOutputWritable(out, format.format, channels, sampleRate, error)) {
+    return false;
+  }
+
+  SafeOutputFile file;
+  AudioWriter writer;
+  if (!file.Create(out, error) ||
+      !writer.Open(file.Fd(), out, format.format, sampleRate, channels, error)) {
+    return false;
+  }
+
+  const auto ch = static_cast<UInt32>(channels);
+  const auto block = static_cast<UInt32>(options.blockSize);
+  HostUnit unit;
+  OSStatus status = SetUpUnit(bundle, options, ch, sampleRate, unit);
+  // The block the callback hands over, planar.
   std::vector<float> planar(static_cast<size_t>(block) * ch);
   RenderDriver driver(unit.get(), ch, ch, block);
   if (status == noErr) {
     status = driver.UseCallback([&](std::uint64_t, UInt32 frames, float* const* planes, UInt32 n) {
-      for (UInt32 c = 0; c < n; ++c) {
+      for (UInt32 c = 0; c < n && c < ch; ++c) {
         std::copy_n(planar.data() + static_cast<size_t>(c) * block, frames, planes[c]);
       }
     });
@@ -173,25 +135,41 @@ bool RenderFile(const RenderOptions& options, std::string& error) {
     return false;
   }
 
-  for (std::uint64_t done = 0; done < totalFrames;) {
-    const auto n = static_cast<UInt32>(std::min<std::uint64_t>(block, totalFrames - done));
-    if (input.get()) {
-      if (sf_readf_float(input.get(), interleaved.data(), n) != static_cast<sf_count_t>(n)) {
-        error = options.input + ": read error: " + sf_strerror(input.get());
-        return false;
-      }
-    } else {
-      SweepFrames(done, n, interleaved.data());
+  // Settling: silence in, output dropped.
+  const auto settleFrames =
+      options.settle ? static_cast<std::uint64_t>(std::ceil(SETTLE_SECONDS_LIMIT * sampleRate)) : 0;
+  for (std::uint64_t done = 0; done < settleFrames;) {
+    const auto n = static_cast<UInt32>(std::min<std::uint64_t>(block, settleFrames - done));
+    status = driver.Render(n);
+    if (status != noErr) {
+      error = "render failed while settling: status " + std::to_string(status);
+      return false;
     }
+    done += n;
+  }
+
+  std::vector<double> in(static_cast<size_t>(block) * ch);
+  std::vector<float> interleaved(static_cast<size_t>(block) * ch);
+  std::uint64_t frames = 0;
+  for (;;) {
+    std::uint64_t got = 0;
+    if (!source->Read(in.data(), block, got, error)) {
+      return false;
+    }
+    if (got == 0) {
+      break;
+    }
+    const auto n = static_cast<UInt32>(got);
     for (UInt32 c = 0; c < ch; ++c) {
       for (UInt32 i = 0; i < n; ++i) {
-        planar[static_cast<size_t>(c) * block + i] = interleaved[static_cast<size_t>(i) * ch + c];
+        planar[static_cast<size_t>(c) * block + i] =
+            static_cast<float>(in[static_cast<size_t>(i) * ch + c]);
       }
     }
     status = driver.Render(n);
     if (status != noErr) {
       error =
-          "render failed at frame " + std::to_string(done) + ": status " + std::to_string(status);
+          "render failed at frame " + std::to_string(frames) + ": status " + std::to_string(status);
       return false;
     }
     for (UInt32 c = 0; c < ch; ++c) {
@@ -199,20 +177,23 @@ bool RenderFile(const RenderOptions& options, std::string& error) {
         interleaved[static_cast<size_t>(i) * ch + c] = driver.Output(c)[i];
       }
     }
-    if (sf_writef_float(output.get(), interleaved.data(), n) != static_cast<sf_count_t>(n)) {
-      error = options.output + ": write error: " + sf_strerror(output.get());
+    if (!writer.WriteFloats(interleaved.data(), n, error)) {
       return false;
     }
-    done += n;
+    frames += n;
   }
   driver.UseCallback(nullptr);
-  if (output.Close() != 0) {
-    error = options.output + ": cannot finish the file";
+  if (source->NonFiniteSamples() > 0) {
+    outcome.warnings.push_back(options.input + ": " + std::to_string(source->NonFiniteSamples()) +
+                               " non-finite input samples (NaN or infinite) were treated as "
+                               "silence");
+  }
+  if (!writer.Close(error) || !file.Commit(error)) {
     return false;
   }
-  partialOutput.Keep();
-  std::printf("%s: %llu frames, %d channel%s at %d Hz through %s, block %d\n",
-              options.output.c_str(), static_cast<unsigned long long>(totalFrames), channels,
-              channels == 1 ? "" : "s", sampleRate, bundle.name.c_str(), options.blockSize);
+  outcome.summary = out + ": " + std::to_string(frames) + " frames, " + std::to_string(channels) +
+                    " channel" + (channels == 1 ? "" : "s") + " at " + std::to_string(sampleRate) +
+                    " Hz through " + bundle.name + ", block " + std::to_string(options.blockSize) +
+                    (options.settle ? "" : ", cold start");
   return true;
 }

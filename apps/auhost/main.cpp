@@ -1,17 +1,20 @@
 // corvel-auhost: a host for Corvel's AudioUnit bundle.
 //
 //   corvel-auhost validate BUNDLE
-//   corvel-auhost render BUNDLE [IN] OUT [-s|--set PARAM=VALUE]... [-b|--block N]
+//   corvel-auhost render BUNDLE [IN] OUT [-s|--set PARAM=VALUE]... [-b|--block N] [--no-settle]
 //
-// Exit status: 0 success, 1 a failed check or render, 2 a usage error.
+// Exit status: 0 success, 1 a failed check, render or output, 2 a usage error.
 #include "AUHostBundle.h"
 #include "CheckReport.h"
+#include "IoErrors.h"
+#include "ParamAssignment.h"
 #include "RenderFile.h"
+#include "SafeOutputFile.h"
 #include "Validator.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -27,19 +30,45 @@ const char* const kUsage =
     "          Info.plist and runs the validation sequence: one line per check,\n"
     "          then \"N passed, N failed\"; exits 1 when a check fails.\n"
     "render    renders IN (or, without it, a two-second stereo sweep at 48 kHz)\n"
-    "          through the unit into OUT as 32-bit float (.wav, .aif, .aiff, .caf, .w64).\n"
+    "          through the unit into OUT as 32-bit float (.wav, .aif, .aiff, .caf,\n"
+    "          .w64, .rf64, .au). OUT is written under a temporary name and renamed\n"
+    "          when complete; an existing OUT is replaced only then, and keeps its\n"
+    "          permissions. OUT may not be IN. Before the first frame the unit\n"
+    "          renders 8 s of silence (not written), the longest its controls take\n"
+    "          to glide to their settings, so OUT has them from its first frame.\n"
     "\n"
     "options of render:\n"
     "  -s, --set PARAM=VALUE  set a parameter before processing (repeatable); PARAM\n"
-    "                         is an index 0-12 or a parameter name, any case\n"
-    "  -b, --block N          frames per render call, 1-65536 (default 512)\n";
+    "                         is an index 0-12 or a parameter name, any case; VALUE\n"
+    "                         is clamped to the parameter's range with a warning\n"
+    "  -b, --block N          frames per render call, 1-65536 (default 512)\n"
+    "      --no-settle        start the unit cold, as in a host, where the controls\n"
+    "                         glide from zero over about a second\n";
+
+void PrintError(const std::string& message) {
+  std::fprintf(stderr, "corvel-auhost: %s\n", message.c_str());
+}
+
+void PrintWarning(const std::string& message) {
+  std::fprintf(stderr, "corvel-auhost: warning: %s\n", message.c_str());
+}
 
 int Usage(const std::string& message) {
   if (!message.empty()) {
-    std::fprintf(stderr, "corvel-auhost: %s\n", message.c_str());
+    PrintError(message);
   }
   std::fputs(kUsage, stderr);
   return 2;
+}
+
+// 0, or 1 with a message when what was printed on stdout did not all reach it.
+int FinishStdout(int status) {
+  std::string error;
+  if (!FinishOutput(stdout, "stdout", error)) {
+    PrintError(error);
+    return 1;
+  }
+  return status;
 }
 
 int Validate(const std::vector<std::string>& args) {
@@ -49,16 +78,17 @@ int Validate(const std::vector<std::string>& args) {
   AUHostBundle bundle;
   std::string error;
   if (!LoadAUBundle(args[0], bundle, error)) {
-    std::fprintf(stderr, "corvel-auhost: %s\n", error.c_str());
+    PrintError(error);
     return 1;
   }
   CheckReport report(stdout);
-  return RunValidation(bundle, report) == 0 ? 0 : 1;
+  return FinishStdout(RunValidation(bundle, report) == 0 ? 0 : 1);
 }
 
 int Render(const std::vector<std::string>& args) {
   RenderOptions options;
   std::vector<std::string> positional;
+  std::vector<std::string> warnings;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     const bool hasValue = i + 1 < args.size();
@@ -66,10 +96,10 @@ int Render(const std::vector<std::string>& args) {
       if (!hasValue) {
         return Usage(arg + " needs PARAM=VALUE");
       }
-      ParamSet set;
+      ParamAssignment set;
       std::string error;
-      if (!ParseParamSet(args[++i], set, error)) {
-        return Usage(error);
+      if (!ParseAssignment(args[++i], set, warnings, error)) {
+        return Usage(arg + " " + error);
       }
       options.sets.push_back(set);
     } else if (arg == "-b" || arg == "--block") {
@@ -83,6 +113,8 @@ int Render(const std::vector<std::string>& args) {
         return Usage("the block size must be a whole number from 1 to 65536");
       }
       options.blockSize = n;
+    } else if (arg == "--no-settle") {
+      options.settle = false;
     } else if (arg.size() > 1 && arg[0] == '-') {
       return Usage("unknown option " + arg);
     } else {
@@ -96,16 +128,30 @@ int Render(const std::vector<std::string>& args) {
   options.output = positional.back();
   if (positional.size() == 3) {
     options.input = positional[1];
-    if (options.input == options.output) {
-      return Usage("IN and OUT are the same file");
-    }
   }
+  if (options.output.empty() || (positional.size() == 3 && options.input.empty())) {
+    return Usage("IN and OUT must be file names");
+  }
+  for (const std::string& w : warnings) {
+    PrintWarning(w);
+  }
+  // However they are spelled: writing OUT would destroy IN.
+  if (!options.input.empty() && SameFile(options.input, options.output)) {
+    PrintError(options.output + ": is the input file; write the output to another file");
+    return 2;
+  }
+  RenderOutcome outcome;
   std::string error;
-  if (!RenderFile(options, error)) {
-    std::fprintf(stderr, "corvel-auhost: %s\n", error.c_str());
-    return 1;
+  const bool rendered = RenderFile(options, outcome, error);
+  for (const std::string& w : outcome.warnings) {
+    PrintWarning(w);
   }
-  return 0;
+  if (!rendered) {
+    PrintError(error);
+    return outcome.usageError ? 2 : 1;
+  }
+  std::printf("%s\n", outcome.summary.c_str());
+  return FinishStdout(0);
 }
 
 } // namespace
@@ -116,9 +162,12 @@ int main(int argc, char** argv) {
   }
   const std::string command = argv[1];
   const std::vector<std::string> args(argv + 2, argv + argc);
-  if (command == "-h" || command == "--help" || command == "help") {
+  const bool helpAsked = std::find_if(args.begin(), args.end(), [](const std::string& a) {
+                           return a == "-h" || a == "--help";
+                         }) != args.end();
+  if (command == "-h" || command == "--help" || command == "help" || helpAsked) {
     std::fputs(kUsage, stdout);
-    return 0;
+    return FinishStdout(0);
   }
   // The host names its own bundle, as a host application's bundle has one.
   CorvelMacSetMainBundleIdentifier(CFSTR("com.duskfield.corvel-auhost"));

@@ -24,7 +24,13 @@ stereo, at its own sample rate), puts it through Corvel and writes OUT, its
 type taken from the extension. Without IN a built-in demo signal is used
 (6 s at 48 kHz: tones, noise bursts, a sweep). OUT is written under a
 temporary name and renamed when complete; an existing OUT is replaced only
-then.
+then, and keeps its permissions.
+
+Before the first frame the effect settles on silence until every control has
+reached its setting (a few seconds of silence, not written), so OUT has the
+settings from its first frame; --no-settle starts cold instead, as a plug-in
+does in a host, where the controls glide from zero over about a second.
+NaN and infinite input samples are treated as silence, with a warning.
 
 Options:
   -s, --set PARAM=VALUE    set a parameter before processing (repeatable);
@@ -32,8 +38,9 @@ Options:
                            ("Low Gain Left", case and spaces ignored); VALUE a
                            plain value, clamped to the parameter's range
       --at FRAME:PARAM=VALUE
-                           change a parameter before frame FRAME (repeatable);
-                           the block holding FRAME is split there
+                           change a parameter before frame FRAME of IN
+                           (repeatable); the block holding FRAME is split there
+      --no-settle          start the effect cold (see above)
   -b, --block N            frames per processing call, 1-65536 (default 512)
       --encoding E         s16, s24, f32 or f64 (default: the input's; f32 for
                            the demo signal)
@@ -193,6 +200,8 @@ bool ParseRender(ArgCursor& cursor, ParsedArgs& parsed, std::string& error) {
       o.encoding = *e;
     } else if (arg == "-q" || arg == "--quiet") {
       o.quiet = true;
+    } else if (arg == "--no-settle") {
+      o.settle = false;
     } else {
       error = arg + ": unknown option for render (see corvel render --help)";
       return false;

@@ -26,6 +26,7 @@ struct RenderOptions {
   std::vector<TimedAssignment> changes;
   int blockSize = 512;
   bool quiet = false;
+  bool settle = true; // --no-settle: the cold start a host's first render has
 };
 
 struct ResponseOptions {

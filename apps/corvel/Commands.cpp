@@ -2,31 +2,21 @@
 
 #include "AudioFile.h"
 #include "DemoSignal.h"
+#include "IoErrors.h"
 #include "ParamsListing.h"
 #include "Render.h"
 #include "Response.h"
 #include "SafeOutputFile.h"
+#include "Settling.h"
 #include "SvgPlot.h"
-
-#include <sndfile.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <thread>
 #include <unistd.h>
 
 namespace {
-
-// Everything buffered on stdout reached it.
-int FinishStdout() {
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    PrintError(std::string("stdout: write error: ") + std::strerror(errno));
-    return EXIT_RUNTIME_FAILURE;
-  }
-  return EXIT_DONE;
-}
 
 bool WriteAll(int fd, const std::string& data, const std::string& name, std::string& error) {
   size_t done = 0;
@@ -36,7 +26,7 @@ bool WriteAll(int fd, const std::string& data, const std::string& name, std::str
       continue;
     }
     if (n <= 0) {
-      error = name + ": write error: " + std::strerror(errno);
+      error = name + ": write error: " + DescribeIoError(n < 0 ? errno : ENOSPC);
       return false;
     }
     done += static_cast<size_t>(n);
@@ -57,6 +47,15 @@ std::unique_ptr<AudioSource> OpenSource(const std::string& inPath, std::string& 
 }
 
 } // namespace
+
+int FinishStdout() {
+  std::string error;
+  if (!FinishOutput(stdout, "stdout", error)) {
+    PrintError(error);
+    return EXIT_RUNTIME_FAILURE;
+  }
+  return EXIT_DONE;
+}
 
 void PrintError(const std::string& message) {
   std::fprintf(stderr, "corvel: %s\n", message.c_str());
@@ -93,8 +92,15 @@ int RunRender(const RenderOptions& options) {
   OutputFormatChoice format;
   if (!ChooseOutputFormat(out, options.encoding, source->Format(), source->Channels(),
                           source->SampleRate(), format, error)) {
-    PrintError(error);
+    const bool explicitEncoding = options.encoding != Encoding::FromInput;
+    PrintError(explicitEncoding
+                   ? "--encoding " + std::string(EncodingName(options.encoding)) + ": " + error
+                   : error);
     return EXIT_USAGE;
+  }
+  if (!CheckOutputWritable(out, format.format, source->Channels(), source->SampleRate(), error)) {
+    PrintError(error);
+    return EXIT_RUNTIME_FAILURE;
   }
   if (!format.note.empty()) {
     PrintWarning(format.note);
@@ -109,7 +115,7 @@ int RunRender(const RenderOptions& options) {
   }
   Progress progress(!options.quiet && isatty(STDERR_FILENO) == 1, source->Frames(),
                     source->SampleRate());
-  const RenderSettings settings{options.blockSize, options.sets, options.changes};
+  const RenderSettings settings{options.blockSize, options.sets, options.changes, options.settle};
   RenderResult result;
   const AudioSink sink = [&writer](double* frames, std::uint64_t n, std::string& err) {
     return writer.Write(frames, n, err);
@@ -121,6 +127,15 @@ int RunRender(const RenderOptions& options) {
     return EXIT_RUNTIME_FAILURE; // the destructors remove the temporary file
   }
   progress.Finish(result.frames);
+
+  if (options.settle && !result.settled) {
+    PrintWarning("the effect did not come to rest within " + FormatValue(SETTLE_SECONDS_LIMIT) +
+                 " s of silence; " + out + " starts while its settings are still gliding");
+  }
+  if (source->NonFiniteSamples() > 0) {
+    PrintWarning(inName + ": " + std::to_string(source->NonFiniteSamples()) +
+                 " non-finite input samples (NaN or infinite) were treated as silence");
+  }
 
   for (const TimedAssignment& t : result.unreached) {
     PrintWarning("--at " + std::to_string(t.frame) + ": the input ends at frame " +

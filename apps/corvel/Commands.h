@@ -16,3 +16,6 @@ int RunResponse(const ResponseOptions& options);
 // "corvel: <message>" on stderr.
 void PrintError(const std::string& message);
 void PrintWarning(const std::string& message);
+// Checks that everything printed on stdout reached it: EXIT_DONE, or
+// EXIT_RUNTIME_FAILURE after a message saying what was lost.
+int FinishStdout();

@@ -1,5 +1,7 @@
 #include "EffectRunner.h"
 
+#include <algorithm>
+
 EffectRunner::EffectRunner(int channels, double sampleRate, int blockSize,
                            const std::vector<ParamAssignment>& sets)
     : mPlug(std::make_unique<Corvel>(IPluginInstanceInfo{})), mChannels(channels),
@@ -29,4 +31,22 @@ bool EffectRunner::Process(double* const* in, double* const* out, int nFrames) {
   }
   mPlug->AttachOutputBuffers(0, mChannels, const_cast<double**>(out));
   return mPlug->ProcessBuffers(0.0, nFrames);
+}
+
+std::uint64_t EffectRunner::Settle(std::uint64_t maxFrames, bool& atRest) {
+  const auto block = static_cast<std::uint64_t>(mBlockSize);
+  std::vector<double> silence(block), outLeft(block), outRight(block);
+  double* in[2] = {silence.data(), silence.data()};
+  double* out[2] = {outLeft.data(), outRight.data()};
+  std::uint64_t done = 0;
+  atRest = false;
+  while (!atRest && done < maxFrames) {
+    const auto n = static_cast<int>(std::min(block, maxFrames - done));
+    if (!Process(in, out, n)) {
+      break;
+    }
+    done += static_cast<std::uint64_t>(n);
+    atRest = mPlug->ControlsAtRest();
+  }
+  return done;
 }

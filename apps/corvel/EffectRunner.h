@@ -10,6 +10,7 @@
 #include "Corvel.h"
 #include "ParamAssignment.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -32,6 +33,11 @@ public:
   bool Process(double* const* in, double* const* out, int nFrames);
 
   int Channels() const { return mChannels; }
+
+  // Processes silence, one block at a time, until the effect reports that
+  // its controls are at rest or maxFrames have passed. Returns the frames
+  // processed; atRest tells which ended it.
+  std::uint64_t Settle(std::uint64_t maxFrames, bool& atRest);
 
 private:
   std::unique_ptr<Corvel> mPlug;

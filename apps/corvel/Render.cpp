@@ -3,6 +3,7 @@
 #include "BlockPlan.h"
 #include "ChunkPipeline.h"
 #include "EffectRunner.h"
+#include "Settling.h"
 
 #include <algorithm>
 
@@ -28,6 +29,10 @@ bool RenderStream(AudioSource& source, const AudioSink& sink, const RenderSettin
   if (!runner.Ready()) {
     error = "out of memory for blocks of " + std::to_string(settings.blockSize) + " frames";
     return false;
+  }
+  if (settings.settle) {
+    const auto limit = static_cast<std::uint64_t>(SETTLE_SECONDS_LIMIT * source.SampleRate());
+    result.settleFrames = runner.Settle(limit, result.settled);
   }
   BlockPlan plan(settings.blockSize, settings.changes);
   ChunkPipeline pipeline(source, sink, channels, ChunkFrames(settings.blockSize), PIPELINE_SLOTS);

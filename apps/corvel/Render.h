@@ -14,11 +14,16 @@
 struct RenderSettings {
   int blockSize = 512;
   std::vector<ParamAssignment> sets;    // before initialisation
-  std::vector<TimedAssignment> changes; // between blocks
+  std::vector<TimedAssignment> changes; // between blocks, frames counted from the input's start
+  // Settle the effect on silence before the first frame (Settling.h); false
+  // gives the cold start a host's first render has.
+  bool settle = true;
 };
 
 struct RenderResult {
   std::uint64_t frames = 0;
+  std::uint64_t settleFrames = 0;         // silence processed before the input
+  bool settled = false;                   // the effect came to rest within the limit
   std::vector<TimedAssignment> unreached; // changes due after the last frame
   double waitedForFiles = 0.0;            // seconds processing waited for file work
 };

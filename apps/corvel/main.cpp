@@ -22,10 +22,10 @@ int Run(int argc, char** argv) {
   switch (parsed.action) {
   case ParsedArgs::Action::Version:
     std::printf("corvel %s\n", CORVEL_VERSION);
-    return EXIT_DONE;
+    return FinishStdout();
   case ParsedArgs::Action::Help:
     std::fputs(HelpText(parsed.hasCommand, parsed.command), stdout);
-    return EXIT_DONE;
+    return FinishStdout();
   case ParsedArgs::Action::Run:
     break;
   }

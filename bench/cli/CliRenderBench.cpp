@@ -128,12 +128,15 @@ void FileToFile(benchmark::State& state, bool process) {
     if (process) {
       Progress progress(false, FRAMES, RATE);
       RenderResult result;
+      // Cold, as ProcessOnly runs, so that the difference is the file work.
+      RenderSettings cold;
+      cold.settle = false;
       RenderStream(
           reader,
           [&writer](double* frames, std::uint64_t n, std::string& e) {
             return writer.Write(frames, n, e);
           },
-          RenderSettings{}, progress, result, error);
+          cold, progress, result, error);
       waited += result.waitedForFiles;
     } else {
       std::vector<double> chunk(16384 * 2);

@@ -92,3 +92,8 @@ Corvel::Targets Corvel::GetTargets() const {
   return {mLowGainL, mLowGainR, mHighGainL, mHighGainR, mLowFreq,
           mHighFreq, mHighpass, mLowpass,   mOutL,      mOutR};
 }
+
+bool Corvel::ControlsAtRest() {
+  Core_MutexLock lock(GetMutex());
+  return IsSettled(GetSampleRate());
+}

@@ -56,6 +56,15 @@ public:
   };
   Targets GetTargets() const;
 
+  // True when every smoother and both shelves' pot smoothing have come to
+  // rest at the current targets: until a parameter changes, processing moves
+  // no control value any more, and after silence the chain's whole state is
+  // the same however long the silence lasted. Tools that render files settle
+  // on silence until this holds, so a file gets its settings from its first
+  // frame. Call it between processing calls; it takes the plug-in mutex and
+  // brings the resting coefficients up to date, as the next call would.
+  bool ControlsAtRest();
+
 private:
   static inline ChainBuild sWidestAllowed = ChainBuild::kAvx512;
 

@@ -1,6 +1,7 @@
 // `corvel-auhost render` through the AudioUnit bundle gives, for 16-bit and
 // 32-bit float input files, float32 output bit-identical to `corvel render`
-// with the same settings and block size.
+// with the same settings and block size, settled (each program settles the
+// effect its own way) or cold.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
@@ -86,6 +87,7 @@ struct Case {
   int rate;
   int block;
   std::vector<std::string> sets;
+  bool cold = false; // both programs without settling
 };
 
 class RenderEquality : public ::testing::TestWithParam<Case> {};
@@ -100,7 +102,7 @@ TEST_P(RenderEquality, TheAudioUnitPathMatchesTheCommandLineBitForBit) {
   for (const std::string& s : c.sets) {
     sets += " --set '" + s + "'";
   }
-  const std::string block = " --block " + std::to_string(c.block);
+  const std::string block = " --block " + std::to_string(c.block) + (c.cold ? " --no-settle" : "");
   const fs::path reference = dir / "corvel.wav";
   const fs::path viaUnit = dir / "auhost.wav";
   ASSERT_EQ(RunQuietly(std::string(CORVEL_CLI) + " render -q --encoding f32" + block + sets + " " +
@@ -124,33 +126,35 @@ TEST_P(RenderEquality, TheAudioUnitPathMatchesTheCommandLineBitForBit) {
   EXPECT_EQ(firstDifference, a.samples.size()) << "first differing sample";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Inputs, RenderEquality,
-    ::testing::Values(Case{"pcm16_stereo_block137",
-                           SF_FORMAT_WAV | SF_FORMAT_PCM_16,
-                           2,
-                           44100,
-                           137,
-                           {"Low Gain Left=16", "high gain right=3", "12=0", "Highpass=3",
-                            "lowpass=5", "Left Out=14"}},
-                      Case{"float_mono_block512",
-                           SF_FORMAT_WAV | SF_FORMAT_FLOAT,
-                           1,
-                           48000,
-                           512,
-                           {"Right Out=4", "7=2", "Low Freq=6", "High Freq=2"}},
-                      Case{"float_stereo_oversampled_block64",
-                           SF_FORMAT_WAV | SF_FORMAT_FLOAT,
-                           2,
-                           96000,
-                           64,
-                           {"Oversampling=1", "0=20", "1=0"}},
-                      Case{"pcm16_stereo_defaults_block1024",
-                           SF_FORMAT_WAV | SF_FORMAT_PCM_16,
-                           2,
-                           48000,
-                           1024,
-                           {}}),
-    [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Inputs, RenderEquality,
+                         ::testing::Values(Case{"pcm16_stereo_block137",
+                                                SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+                                                2,
+                                                44100,
+                                                137,
+                                                {"Low Gain Left=16", "high gain right=3", "12=0",
+                                                 "Highpass=3", "lowpass=5", "Left Out=14"}},
+                                           Case{"float_mono_block512_cold",
+                                                SF_FORMAT_WAV | SF_FORMAT_FLOAT,
+                                                1,
+                                                48000,
+                                                512,
+                                                {"Right Out=4", "7=2", "Low Freq=6", "High Freq=2"},
+                                                true},
+                                           Case{"float_stereo_oversampled_block64",
+                                                SF_FORMAT_WAV | SF_FORMAT_FLOAT,
+                                                2,
+                                                96000,
+                                                64,
+                                                {"Oversampling=1", "0=20", "1=0"}},
+                                           Case{"pcm16_stereo_defaults_block1024",
+                                                SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+                                                2,
+                                                48000,
+                                                1024,
+                                                {}}),
+                         [](const ::testing::TestParamInfo<Case>& param) {
+                           return std::string(param.param.name);
+                         });
 
 } // namespace

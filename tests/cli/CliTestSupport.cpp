@@ -1,63 +1,72 @@
 #include "CliTestSupport.h"
 
 #include "Corvel.h"
+#include "Settling.h"
 
 #include <sndfile.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <memory>
-#include <spawn.h>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
 
 namespace {
 
-std::vector<char*> Argv(const std::vector<std::string>& args) {
-  static std::string binary = CORVEL_BINARY;
-  std::vector<char*> argv{binary.data()};
+// Everything the child needs is made before fork: after it, only calls that
+// are safe in a child of a threaded process.
+int Spawn(const std::string& program, const std::vector<std::string>& args,
+          const RunOptions& options, const std::string& outPath, const std::string& errPath) {
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
   for (const std::string& a : args) {
     argv.push_back(const_cast<char*>(a.c_str()));
   }
   argv.push_back(nullptr);
-  return argv;
-}
-
-int Spawn(const std::vector<std::string>& args, const std::string& outPath,
-          const std::string& errPath) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  std::vector<char*> argv = Argv(args);
-  pid_t pid = -1;
-  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  return rc == 0 ? pid : -1;
+  const pid_t pid = fork();
+  if (pid != 0) {
+    return pid;
+  }
+  const int in = open("/dev/null", O_RDONLY);
+  const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (in < 0 || out < 0 || err < 0 || dup2(in, STDIN_FILENO) < 0 || dup2(out, STDOUT_FILENO) < 0 ||
+      dup2(err, STDERR_FILENO) < 0 || (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0)) {
+    _exit(127);
+  }
+  const rlimit noCore{0, 0};
+  setrlimit(RLIMIT_CORE, &noCore);
+  if (options.fileSizeLimit >= 0) {
+    const auto limit = static_cast<rlim_t>(options.fileSizeLimit);
+    const rlimit fileSize{limit, limit};
+    setrlimit(RLIMIT_FSIZE, &fileSize);
+  }
+  for (int sig : options.ignoredSignals) {
+    signal(sig, SIG_IGN);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  execve(argv[0], argv.data(), environ);
+  _exit(127);
 }
 
 void RemoveTree(const std::string& path) {
-  if (DIR* d = opendir(path.c_str())) {
-    while (dirent* e = readdir(d)) {
-      const std::string name = e->d_name;
-      if (name != "." && name != "..") {
-        unlink((path + "/" + name).c_str());
-      }
-    }
-    closedir(d);
-  }
-  rmdir(path.c_str());
+  std::error_code ignored;
+  std::filesystem::remove_all(path, ignored);
 }
 
 } // namespace
@@ -90,25 +99,30 @@ std::vector<std::string> TempDir::List() const {
   return names;
 }
 
-RunResult RunCorvel(const std::vector<std::string>& args) {
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                     const RunOptions& options) {
   TempDir io;
-  const std::string outPath = io.Path("stdout"), errPath = io.Path("stderr");
-  const int pid = Spawn(args, outPath, errPath);
-  RunResult r = WaitCorvel(pid);
-  r.out = ReadBytes(outPath);
+  const std::string outPath = options.stdoutPath.empty() ? io.Path("stdout") : options.stdoutPath;
+  const std::string errPath = io.Path("stderr");
+  const int pid = Spawn(program, args, options, outPath, errPath);
+  RunResult r = WaitProgram(pid);
+  if (options.stdoutPath.empty()) {
+    r.out = ReadBytes(outPath);
+  }
   r.err = ReadBytes(errPath);
   return r;
 }
 
-int StartCorvel(const std::vector<std::string>& args) {
-  return Spawn(args, "/dev/null", "/dev/null");
+int StartProgram(const std::string& program, const std::vector<std::string>& args,
+                 const RunOptions& options) {
+  return Spawn(program, args, options, "/dev/null", "/dev/null");
 }
 
-RunResult WaitCorvel(int pid) {
+RunResult WaitProgram(int pid) {
   RunResult r;
   int status = 0;
   if (pid < 0 || waitpid(pid, &status, 0) != pid) {
-    ADD_FAILURE() << "could not run " << CORVEL_BINARY;
+    ADD_FAILURE() << "could not run the program";
     return r;
   }
   if (WIFEXITED(status)) {
@@ -117,6 +131,24 @@ RunResult WaitCorvel(int pid) {
     r.signal = WTERMSIG(status);
   }
   return r;
+}
+
+RunResult RunCorvel(const std::vector<std::string>& args, const RunOptions& options) {
+  return RunProgram(CORVEL_BINARY, args, options);
+}
+
+int StartCorvel(const std::vector<std::string>& args) {
+  return StartProgram(CORVEL_BINARY, args);
+}
+
+bool WaitUntil(const std::function<bool()>& ready) {
+  for (int i = 0; i < 10000; ++i) {
+    if (ready()) {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return ready();
 }
 
 void WriteAudio(const std::string& path, int format, int sampleRate, const Planar& audio) {
@@ -228,13 +260,32 @@ std::unique_ptr<Corvel> MakeReferencePlug(int channels, double sampleRate, int b
   return plug;
 }
 
+// The silence the slowest glide needs, in blocks of blockSize.
+template <typename Sample>
+void Settle(Corvel& plug, int channels, double sampleRate, int blockSize) {
+  const auto frames = static_cast<size_t>(std::ceil(SETTLE_SECONDS_LIMIT * sampleRate));
+  std::vector<Sample> silence(static_cast<size_t>(blockSize)), out(static_cast<size_t>(blockSize));
+  for (size_t pos = 0; pos < frames; pos += static_cast<size_t>(blockSize)) {
+    const int n = static_cast<int>(std::min<size_t>(static_cast<size_t>(blockSize), frames - pos));
+    Sample* ins[2] = {silence.data(), silence.data()};
+    Sample* outs[2] = {out.data(), out.data()};
+    Core_MutexLock lock(plug.GetMutex());
+    plug.AttachInputBuffers(0, channels, ins, n);
+    plug.AttachOutputBuffers(0, channels, outs);
+    EXPECT_TRUE(plug.ProcessBuffers(Sample(0), n));
+  }
+}
+
 } // namespace
 
 Planar ReferenceRender(const Planar& in, double sampleRate, int blockSize,
                        const std::vector<RefChange>& settings,
-                       const std::vector<RefChange>& changes) {
+                       const std::vector<RefChange>& changes, Start start) {
   const int channels = static_cast<int>(in.size());
   auto plug = MakeReferencePlug(channels, sampleRate, blockSize, settings);
+  if (start == Start::Settled) {
+    Settle<double>(*plug, channels, sampleRate, blockSize);
+  }
   Planar out(in.size(), std::vector<double>(in[0].size()));
   const size_t frames = in[0].size();
   size_t nextChange = 0;
@@ -262,9 +313,13 @@ Planar ReferenceRender(const Planar& in, double sampleRate, int blockSize,
 
 std::vector<std::vector<float>> ReferenceRenderFloat(const std::vector<std::vector<float>>& in,
                                                      double sampleRate, int blockSize,
-                                                     const std::vector<RefChange>& settings) {
+                                                     const std::vector<RefChange>& settings,
+                                                     Start start) {
   const int channels = static_cast<int>(in.size());
   auto plug = MakeReferencePlug(channels, sampleRate, blockSize, settings);
+  if (start == Start::Settled) {
+    Settle<float>(*plug, channels, sampleRate, blockSize);
+  }
   std::vector<std::vector<float>> out(in.size(), std::vector<float>(in[0].size()));
   const size_t frames = in[0].size();
   for (size_t pos = 0; pos < frames; pos += static_cast<size_t>(blockSize)) {

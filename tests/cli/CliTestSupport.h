@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A fresh folder under $TMPDIR (or /tmp), removed with its contents.
@@ -29,13 +31,50 @@ struct RunResult {
   std::string out, err;
 };
 
-// Runs the corvel binary with args, stdout and stderr captured.
-RunResult RunCorvel(const std::vector<std::string>& args);
+// How a program is started besides its arguments. It never leaves a core
+// file, whatever signal ends it.
+struct RunOptions {
+  std::string cwd;              // empty: the test's own
+  std::string stdoutPath;       // empty: captured into RunResult::out
+  long long fileSizeLimit = -1; // bytes (as `ulimit -f` sets), -1: none
+  std::vector<int> ignoredSignals;
 
-// Starts corvel without waiting; returns the process id. Output is discarded.
-int StartCorvel(const std::vector<std::string>& args);
+  RunOptions& InFolder(std::string path) {
+    cwd = std::move(path);
+    return *this;
+  }
+  RunOptions& StdoutTo(std::string path) {
+    stdoutPath = std::move(path);
+    return *this;
+  }
+  RunOptions& LimitFileSize(long long bytes) {
+    fileSizeLimit = bytes;
+    return *this;
+  }
+  RunOptions& Ignore(int signal) {
+    ignoredSignals.push_back(signal);
+    return *this;
+  }
+};
+
+// Runs a program with args, stdout and stderr captured.
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                     const RunOptions& options = {});
+// Starts a program without waiting; returns the process id. Output is discarded.
+int StartProgram(const std::string& program, const std::vector<std::string>& args,
+                 const RunOptions& options = {});
 // Waits for a started process; fills exitCode or signal.
-RunResult WaitCorvel(int pid);
+RunResult WaitProgram(int pid);
+
+// The same for the corvel binary.
+RunResult RunCorvel(const std::vector<std::string>& args, const RunOptions& options = {});
+int StartCorvel(const std::vector<std::string>& args);
+inline RunResult WaitCorvel(int pid) {
+  return WaitProgram(pid);
+}
+
+// Waits (up to ten seconds) until `ready` holds, checking every millisecond.
+bool WaitUntil(const std::function<bool()>& ready);
 
 // Planar audio: one vector per channel.
 using Planar = std::vector<std::vector<double>>;
@@ -56,16 +95,21 @@ struct RefChange {
   double value;
 };
 
+// How a reference render starts: cold, as a host's first render, or after
+// as much silence as the slowest glide of the controls needs to come to rest.
+enum class Start { Cold, Settled };
+
 // A standalone Corvel in "1-1" or "2-2", the settings applied before
 // initialisation, run through the double buffer road in blocks of
-// blockSize; each change is applied before its frame by ending the block
-// there.
+// blockSize; each change is applied before its frame (counted from the
+// input's start) by ending the block there.
 Planar ReferenceRender(const Planar& in, double sampleRate, int blockSize,
                        const std::vector<RefChange>& settings,
-                       const std::vector<RefChange>& changes = {});
+                       const std::vector<RefChange>& changes = {}, Start start = Start::Settled);
 
 // The same through the float road (float buffers in and out, as a host with
 // 32-bit buffers drives it), blocks of blockSize.
 std::vector<std::vector<float>> ReferenceRenderFloat(const std::vector<std::vector<float>>& in,
                                                      double sampleRate, int blockSize,
-                                                     const std::vector<RefChange>& settings);
+                                                     const std::vector<RefChange>& settings,
+                                                     Start start = Start::Settled);

@@ -74,6 +74,66 @@ TEST(RenderCommand, AtAppliesTheChangeBeforeThatFrame) {
   EXPECT_NE(out[0][1500], in[0][1500]);
 }
 
+TEST(RenderCommand, SettlesBeforeTheFirstFrameUnlessToldNot) {
+  // The same signal on both channels with the same setting on both sides:
+  // once settled the two outputs agree from the first frame, while from a
+  // cold start the sides glide one smoother step apart.
+  TempDir dir;
+  const std::vector<double> mono = TestNoise(1, 6000, 0.5, 3)[0];
+  const Planar in = {mono, mono};
+  WriteAudio(dir.Path("in.wav"), SF_FORMAT_WAV | SF_FORMAT_DOUBLE, RATE, in);
+  const RunResult settled = RunCorvel({"render", dir.Path("in.wav"), dir.Path("settled.wav")});
+  const RunResult cold =
+      RunCorvel({"render", dir.Path("in.wav"), dir.Path("cold.wav"), "--no-settle"});
+  ASSERT_EQ(settled.exitCode, 0) << settled.err;
+  ASSERT_EQ(cold.exitCode, 0) << cold.err;
+  const Planar settledOut = ReadAudioDouble(dir.Path("settled.wav"));
+  const Planar coldOut = ReadAudioDouble(dir.Path("cold.wav"));
+  ExpectSameBits(settledOut, ReferenceRender(in, RATE, 512, {}, {}, Start::Settled));
+  ExpectSameBits(coldOut, ReferenceRender(in, RATE, 512, {}, {}, Start::Cold));
+  EXPECT_EQ(settledOut[0], settledOut[1]);
+  EXPECT_NE(coldOut[0], coldOut[1]);
+  // The cold start is a fade-in: its first millisecond is far below the settled level.
+  double coldPeak = 0.0, settledPeak = 0.0;
+  for (size_t i = 0; i < RATE / 1000; ++i) {
+    coldPeak = std::max(coldPeak, std::fabs(coldOut[0][i]));
+    settledPeak = std::max(settledPeak, std::fabs(settledOut[0][i]));
+  }
+  EXPECT_LT(coldPeak, settledPeak / 10.0);
+}
+
+TEST(RenderCommand, NonFiniteInputSamplesAreSilenceWithAWarning) {
+  TempDir dir;
+  Planar in = TestNoise(2, 3000, 0.5, 4);
+  in[0][100] = std::nan("");
+  in[1][100] = HUGE_VAL;
+  in[1][2000] = -HUGE_VAL;
+  WriteAudio(dir.Path("in.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, RATE, in);
+  for (const char* encoding : {"f32", "s16"}) {
+    SCOPED_TRACE(encoding);
+    const RunResult r =
+        RunCorvel({"render", dir.Path("in.wav"), dir.Path("out.wav"), "--encoding", encoding});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("warning: " + dir.Path("in.wav") + ": 3 non-finite input samples"),
+              std::string::npos)
+        << r.err;
+    Planar silenced = ReadAudioDouble(dir.Path("in.wav"));
+    silenced[0][100] = silenced[1][100] = silenced[1][2000] = 0.0;
+    const Planar expected = ReferenceRender(silenced, RATE, 512, {});
+    const Planar out = ReadAudioDouble(dir.Path("out.wav"));
+    ASSERT_EQ(out.size(), 2u);
+    for (size_t c = 0; c < 2; ++c) {
+      for (size_t i = 0; i < out[c].size(); ++i) {
+        const double want =
+            encoding == std::string("f32")
+                ? static_cast<double>(static_cast<float>(expected[c][i]))
+                : std::clamp(std::nearbyint(expected[c][i] * 32768.0), -32768.0, 32767.0) / 32768.0;
+        ASSERT_EQ(out[c][i], want) << c << ":" << i;
+      }
+    }
+  }
+}
+
 TEST(RenderCommand, FloatAndIntegerFilesGiveWhatAFloatHostGets) {
   // A host with 32-bit float buffers: integer samples arrive as s / 2^(bits-1)
   // in float, the output leaves as a plain cast of the double result.
@@ -100,11 +160,12 @@ TEST(RenderCommand, FloatAndIntegerFilesGiveWhatAFloatHostGets) {
       }
     }
     WriteAudio(dir.Path("in.wav"), SF_FORMAT_WAV | c.subtype, RATE, in);
+    // Cold, as a host's first render.
     const RunResult r = RunCorvel({"render", dir.Path("in.wav"), dir.Path("out.wav"), "--encoding",
-                                   "f32", "-s", "High Gain Left=18"});
+                                   "f32", "-s", "High Gain Left=18", "--no-settle"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     ExpectSameBits(ReadAudioFloat(dir.Path("out.wav")),
-                   ReferenceRenderFloat(hostIn, RATE, 512, {{0, kHighGainL, 18}}));
+                   ReferenceRenderFloat(hostIn, RATE, 512, {{0, kHighGainL, 18}}, Start::Cold));
   }
 }
 
@@ -126,8 +187,7 @@ TEST(RenderCommand, FloatOutputCarriesNoSubnormalsLikeAFloatHost) {
 TEST(RenderCommand, IntegerOutputRoundsToNearestAndClips) {
   TempDir dir;
   // Bypassed, a 16-bit file comes back unchanged, full-scale negative included.
-  // Long enough for the smoothers to bring the gains up from zero.
-  Planar in = TestNoise(2, 40000, 1.0, 9);
+  Planar in = TestNoise(2, 20000, 1.0, 9);
   for (auto& ch : in) {
     for (double& s : ch) {
       s = std::floor(s * 32768.0) / 32768.0;
@@ -186,6 +246,8 @@ TEST(RenderCommand, FailuresExitWithStatusAndMessageAndWriteNothing) {
   TempDir dir;
   WriteAudio(dir.Path("in.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, RATE, TestNoise(2, 500, 0.5));
   WriteAudio(dir.Path("six.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, RATE, TestNoise(6, 500, 0.5));
+  WriteAudio(dir.Path("in96k.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 96000,
+             TestNoise(2, 500, 0.5));
   WriteBytes(dir.Path("junk.wav"), "not audio at all");
   WriteBytes(dir.Path("old.wav"), "previous output");
   ASSERT_EQ(symlink("in.wav", dir.Path("link.wav").c_str()), 0);
@@ -213,6 +275,9 @@ TEST(RenderCommand, FailuresExitWithStatusAndMessageAndWriteNothing) {
       {{"render", dir.Path("junk.wav"), old}, 1, "junk.wav: cannot read"},
       {{"render", dir.Path("six.wav"), old}, 1, "six.wav: 6 channels"},
       {{"render", in, dir.Path("no/such/folder/out.wav")}, 1, "out.wav: cannot create"},
+      {{"render", dir.Path("in96k.wav"), dir.Path("out.mp3")},
+       1,
+       "out.mp3: sample rate not supported by this format: 96000 Hz"},
       {{"frobnicate"}, 2, "'frobnicate': unknown command"},
       {{}, 2, "missing command"},
   };
@@ -239,27 +304,44 @@ TEST(RenderCommand, StoppedBySignalLeavesNoFileAndKeepsTheOldOutput) {
   // Long enough that the render is still running when the signal comes.
   WriteAudio(dir.Path("in.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, RATE,
              Planar(2, std::vector<double>(20 * RATE, 0.25)));
-  for (int sig : {SIGINT, SIGTERM}) {
-    SCOPED_TRACE(sig);
+  // What a user sends (Ctrl-C, Ctrl-\, kill, a closed terminal) and what the
+  // system sends (a closed pipe, a timer, a CPU limit).
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGALRM, SIGXCPU}) {
+    SCOPED_TRACE(strsignal(sig));
     WriteBytes(dir.Path("out.wav"), "previous output");
     const std::vector<std::string> before = dir.List();
     const int pid = StartCorvel({"render", dir.Path("in.wav"), dir.Path("out.wav"), "-b", "64"});
     ASSERT_GT(pid, 0);
     // Wait for the temporary file to appear, then stop the render.
-    bool started = false;
-    for (int i = 0; i < 10000 && !started; ++i) {
-      started = dir.List().size() > before.size();
-      if (!started) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      }
-    }
-    ASSERT_TRUE(started);
+    ASSERT_TRUE(WaitUntil([&] { return dir.List().size() > before.size(); }));
     kill(pid, sig);
     const RunResult r = WaitCorvel(pid);
     EXPECT_EQ(r.signal, sig);
     EXPECT_EQ(dir.List(), before);
     EXPECT_EQ(ReadBytes(dir.Path("out.wav")), "previous output");
   }
+}
+
+TEST(RenderCommand, FileSizeLimitEndsTheRenderAndKeepsTheOldOutput) {
+  // 20 s of 16-bit stereo is 3.5 MB; the limit is met on the way. With the
+  // signal at its default the limit ends the process; ignored, the write
+  // fails and says why.
+  TempDir dir;
+  WriteAudio(dir.Path("in.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, RATE,
+             Planar(2, std::vector<double>(20 * RATE, 0.25)));
+  WriteBytes(dir.Path("out.wav"), "previous output");
+  const std::vector<std::string> before = dir.List();
+  const std::vector<std::string> args = {"render", dir.Path("in.wav"), dir.Path("out.wav")};
+  RunResult r = RunCorvel(args, RunOptions().LimitFileSize(1 << 20));
+  EXPECT_EQ(r.signal, SIGXFSZ);
+  EXPECT_EQ(dir.List(), before);
+  EXPECT_EQ(ReadBytes(dir.Path("out.wav")), "previous output");
+
+  r = RunCorvel(args, RunOptions().LimitFileSize(1 << 20).Ignore(SIGXFSZ));
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("out.wav: write error: file too large"), std::string::npos) << r.err;
+  EXPECT_EQ(dir.List(), before);
+  EXPECT_EQ(ReadBytes(dir.Path("out.wav")), "previous output");
 }
 
 TEST(CommandLine, HelpAndVersionGoToStdoutWithStatusZero) {
@@ -276,6 +358,13 @@ TEST(CommandLine, HelpAndVersionGoToStdoutWithStatusZero) {
     EXPECT_EQ(r.err, "");
   }
   EXPECT_NE(RunCorvel({"render", "--help"}).out.find("--at FRAME:PARAM=VALUE"), std::string::npos);
+  // Output that cannot be written is a failure, whatever the command.
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--help"}, {"--version"}, {"params"}}) {
+    const RunResult r = RunCorvel(args, RunOptions().StdoutTo("/dev/full"));
+    EXPECT_EQ(r.exitCode, 1) << args[0];
+    EXPECT_EQ(r.err, "corvel: stdout: write error: disk full\n");
+  }
   for (const std::vector<std::string>& args :
        std::vector<std::vector<std::string>>{{"--version"}, {"render", "--version"}}) {
     const RunResult r = RunCorvel(args);

@@ -372,8 +372,9 @@ TEST_P(LV2ApplyTest, MatchesCorvelRenderBitForBit) {
   ASSERT_TRUE(WriteFloatWav(in, TestSignal(c.variant.nChannels, 24000), 48000));
 
   std::string lv2apply = HostEnv() + "lv2apply -i " + Quote(in) + " -o " + Quote(viaLv2);
-  std::string render =
-      std::string(CORVEL_CLI) + " render " + Quote(in) + " " + Quote(viaCli) + " --quiet";
+  // A host starts the plug-in cold; so does corvel when told not to settle.
+  std::string render = std::string(CORVEL_CLI) + " render " + Quote(in) + " " + Quote(viaCli) +
+                       " --quiet --no-settle";
   for (const auto& [idx, value] : c.settings) {
     std::ostringstream v;
     v << value;

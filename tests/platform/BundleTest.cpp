@@ -214,6 +214,14 @@ TEST(PropertyList, ReadsEveryValueKind) {
   CFRelease(plist);
 }
 
+TEST(PropertyList, AcceptsAUtf8ByteOrderMarkAtTheStartOnly) {
+  CFPropertyListRef plist = parse("\xEF\xBB\xBF<?xml version=\"1.0\"?><plist><true/></plist>");
+  EXPECT_EQ(plist, kCFBooleanTrue);
+  CFRelease(plist);
+  EXPECT_EQ(parse("<plist>\xEF\xBB\xBF<true/></plist>"), nullptr);
+  EXPECT_EQ(parse("\xEF\xBB\xBF"), nullptr);
+}
+
 TEST(PropertyList, RefusesMalformedText) {
   std::string nested;
   for (int i = 0; i < 1000; ++i)

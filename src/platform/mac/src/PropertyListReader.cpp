@@ -371,6 +371,11 @@ private:
 } // namespace
 
 CFPropertyListRef readXmlPropertyList(std::string_view text) {
+  // Editors on some systems start UTF-8 files with a byte-order mark; XML
+  // allows one before the declaration.
+  constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+  if (text.starts_with(kUtf8ByteOrderMark))
+    text.remove_prefix(kUtf8ByteOrderMark.size());
   try {
     return Reader(text).readDocument();
   } catch (const std::exception&) {

@@ -1,5 +1,7 @@
 #include "OutputFormat.h"
 
+#include "AudioFile.h"
+
 #include <sndfile.h>
 
 #include <algorithm>
@@ -170,8 +172,7 @@ bool ChooseOutputFormat(const std::string& outPath, Encoding encoding, int input
   if (encoding != Encoding::FromInput) {
     const int format = container | SubtypeOf(encoding);
     if (!Fits(format, channels, sampleRate)) {
-      error = "--encoding " + std::string(EncodingName(encoding)) + ": " + outPath +
-              " cannot hold " + EncodingName(encoding) + " samples";
+      error = outPath + ": this file type cannot hold " + EncodingName(encoding) + " samples";
       return false;
     }
     choice = {format, ""};
@@ -200,5 +201,22 @@ bool ChooseOutputFormat(const std::string& outPath, Encoding encoding, int input
   }
   error = outPath + ": cannot write " + std::to_string(channels) + " channel(s) at " +
           std::to_string(sampleRate) + " Hz in this file type";
+  return false;
+}
+
+bool CheckOutputWritable(const std::string& outPath, int format, int channels, int sampleRate,
+                         std::string& error) {
+  std::string reason;
+  if (AudioWriter::CanWrite(format, sampleRate, channels, reason)) {
+    return true;
+  }
+  // A codec that takes this audio at a common rate refuses the rate itself.
+  std::string ignored;
+  if (AudioWriter::CanWrite(format, 48000, channels, ignored)) {
+    error = outPath + ": sample rate not supported by this format: " + std::to_string(sampleRate) +
+            " Hz";
+  } else {
+    error = outPath + ": cannot write this format: " + reason;
+  }
   return false;
 }

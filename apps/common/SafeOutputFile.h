@@ -2,12 +2,15 @@
 // over the destination only when complete.
 //
 // Until Commit succeeds the destination is untouched: a failure, an early
-// return (the destructor discards) or SIGINT, SIGTERM or SIGHUP (a handler
-// removes the temporary and lets the signal end the process as usual) leave
-// nothing behind. One instance is active at a time in a process.
+// return (the destructor discards) or a signal that ends the process (a
+// handler removes the temporary and lets the signal end the process as
+// usual) leave nothing behind. A replaced destination keeps its permission
+// bits (and, where the system allows, its owner and group). One instance is
+// active at a time in a process.
 #pragma once
 
 #include <string>
+#include <sys/types.h>
 
 class SafeOutputFile {
 public:
@@ -17,10 +20,13 @@ public:
   SafeOutputFile& operator=(const SafeOutputFile&) = delete;
 
   // Creates the temporary in the destination's folder (following a symbolic
-  // link at destPath to its target). False with a one-line message.
+  // link at destPath to its target). False with a one-line message, also
+  // when the destination exists and is not a regular file.
   bool Create(const std::string& destPath, std::string& error);
   int Fd() const { return mFd; }
   const std::string& Destination() const { return mDest; }
+  // The temporary's path while there is one (for tests and messages).
+  const std::string& TemporaryPath() const { return mTemp; }
 
   // Flushes the data to disk, closes and renames onto the destination.
   bool Commit(std::string& error);
@@ -36,3 +42,9 @@ private:
 // True when both paths name one existing file (same device and inode, so
 // links and different spellings count).
 bool SameFile(const std::string& a, const std::string& b);
+
+// The temporary's name for a destination file name: ".NAME.corvel-XXXXXX"
+// (the X's for mkstemp), with NAME cut short at a character boundary when
+// the whole would be longer than nameMax bytes; it need only be unique in
+// the folder. Empty when nameMax leaves no room at all.
+std::string TemporaryNameFor(const std::string& name, long nameMax);

@@ -27,10 +27,17 @@ struct OutputFormatChoice {
 };
 
 // Chooses OUT's format. With an explicit encoding the container must hold it,
-// else it is a usage error. With FromInput a compressed container (.ogg
-// Vorbis, .mp3) takes its codec; the others keep the input's subtype when
-// they hold it, otherwise the first of f32, s24, s16 they hold, and a note
-// says so. Returns false with a one-line message when no format fits.
+// else it is a usage error ("OUT: this file type cannot hold f64 samples"). With FromInput a
+// compressed container (.ogg Vorbis, .mp3) takes its codec; the others keep the input's subtype
+// when they hold it, otherwise the first of f32, s24, s16 they hold, and a note says so. Returns
+// false with a one-line message when no format fits.
 bool ChooseOutputFormat(const std::string& outPath, Encoding encoding, int inputFormat,
                         int channels, int sampleRate, OutputFormatChoice& choice,
                         std::string& error);
+
+// Whether libsndfile will write `format` with this audio: some containers and
+// codecs take only certain sample rates, which shows only when writing
+// starts. False with a one-line message ("OUT: sample rate not supported by
+// this format: 96000 Hz") before any file is made.
+bool CheckOutputWritable(const std::string& outPath, int format, int channels, int sampleRate,
+                         std::string& error);

@@ -17,4 +17,6 @@ public:
   // the count in `got` (0 at the end). False with a message on a read error.
   virtual bool Read(double* interleaved, std::uint64_t maxFrames, std::uint64_t& got,
                     std::string& error) = 0;
+  // NaN and infinite samples read so far; Read hands each on as 0.
+  virtual std::uint64_t NonFiniteSamples() const { return 0; }
 };

@@ -1,0 +1,155 @@
+// `corvel-auhost` run as a program: it never loses the user's files, and it
+// says what is wrong with a bundle, a setting or an input.
+#include "CliTestSupport.h"
+
+#include <sndfile.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+constexpr int RATE = 48000;
+
+RunResult RunAUHost(const std::vector<std::string>& args, const RunOptions& options = {}) {
+  return RunProgram(AUHOST, args, options);
+}
+
+} // namespace
+
+TEST(AUHostRender, RefusesAnOutputThatIsTheInputHoweverItIsNamed) {
+  TempDir dir;
+  WriteAudio(dir.Path("take.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, RATE, TestNoise(2, 2000, 0.5));
+  ASSERT_EQ(symlink("take.wav", dir.Path("link.wav").c_str()), 0);
+  ASSERT_EQ(link(dir.Path("take.wav").c_str(), dir.Path("hard.wav").c_str()), 0);
+  const std::string take = ReadBytes(dir.Path("take.wav"));
+  const std::vector<std::string> before = dir.List();
+  const std::pair<std::string, std::string> spellings[] = {
+      {"./take.wav", "take.wav"}, {"take.wav", dir.Path("take.wav")}, {"take.wav", "link.wav"},
+      {"link.wav", "take.wav"},   {"hard.wav", "take.wav"},
+  };
+  for (const auto& [in, out] : spellings) {
+    SCOPED_TRACE(in + " " + out);
+    const RunResult r =
+        RunAUHost({"render", AU_BUNDLE, in, out}, RunOptions().InFolder(dir.Root()));
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err,
+              "corvel-auhost: " + out + ": is the input file; write the output to another file\n");
+    EXPECT_EQ(ReadBytes(dir.Path("take.wav")), take);
+    EXPECT_EQ(dir.List(), before);
+  }
+}
+
+TEST(AUHostRender, AnInterruptedRenderLeavesTheOldOutputAndNoOtherFile) {
+  TempDir dir;
+  // Long enough that the render is still running when the signal comes.
+  WriteAudio(dir.Path("in.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, RATE,
+             Planar(2, std::vector<double>(20 * RATE, 0.25)));
+  for (int sig : {SIGTERM, SIGQUIT, SIGPIPE}) {
+    SCOPED_TRACE(strsignal(sig));
+    WriteBytes(dir.Path("out.wav"), "previous output");
+    const std::vector<std::string> before = dir.List();
+    const int pid = StartProgram(
+        AUHOST, {"render", AU_BUNDLE, dir.Path("in.wav"), dir.Path("out.wav"), "-b", "64"});
+    ASSERT_GT(pid, 0);
+    // Stop it once it has begun to write, wherever it writes.
+    ASSERT_TRUE(WaitUntil([&] {
+      return dir.List() != before || ReadBytes(dir.Path("out.wav")) != "previous output";
+    }));
+    kill(pid, sig);
+    const RunResult r = WaitProgram(pid);
+    EXPECT_EQ(r.signal, sig);
+    EXPECT_EQ(dir.List(), before);
+    EXPECT_EQ(ReadBytes(dir.Path("out.wav")), "previous output");
+  }
+}
+
+TEST(AUHostRender, FailedWriteLeavesTheOldOutputAndSaysWhy) {
+  TempDir dir;
+  WriteAudio(dir.Path("in.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, RATE,
+             Planar(2, std::vector<double>(10 * RATE, 0.25)));
+  WriteBytes(dir.Path("out.wav"), "previous output");
+  const std::vector<std::string> before = dir.List();
+  const RunResult r =
+      RunAUHost({"render", AU_BUNDLE, dir.Path("in.wav"), dir.Path("out.wav"), "--no-settle"},
+                RunOptions().LimitFileSize(1 << 20).Ignore(SIGXFSZ));
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("out.wav: write error: file too large"), std::string::npos) << r.err;
+  EXPECT_EQ(dir.List(), before);
+  EXPECT_EQ(ReadBytes(dir.Path("out.wav")), "previous output");
+}
+
+TEST(AUHostRender, WarnsAboutSettingsAndInputsAsCorvelDoes) {
+  TempDir dir;
+  Planar in = TestNoise(2, 3000, 0.5);
+  in[0][10] = std::nan("");
+  in[1][20] = -HUGE_VAL;
+  WriteAudio(dir.Path("in.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, RATE, in);
+  RunResult r = RunAUHost({"render", AU_BUNDLE, dir.Path("in.wav"), dir.Path("out.wav"), "-s",
+                           "Low Gain Left=25", "--set", "7=2.5", "--no-settle"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.err.find("warning: Low Gain Left=25 is outside 0..20; using 20"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("warning: Highpass=2.5 is not a whole step"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("warning: " + dir.Path("in.wav") + ": 2 non-finite input samples"),
+            std::string::npos)
+      << r.err;
+  for (const std::vector<float>& channel : ReadAudioFloat(dir.Path("out.wav"))) {
+    for (float s : channel) {
+      ASSERT_TRUE(std::isfinite(s));
+    }
+  }
+
+  r = RunAUHost({"render", AU_BUNDLE, dir.Root(), dir.Path("out2.wav")});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "corvel-auhost: " + dir.Root() + ": cannot read: is a folder\n");
+}
+
+TEST(AUHostBundle, SaysWhatMakesAFolderNoBundle) {
+  TempDir dir;
+  const std::filesystem::path root = dir.Root();
+  std::filesystem::create_directories(root / "empty.component");
+  std::filesystem::create_directories(root / "malformed.component/Contents");
+  WriteBytes(dir.Path("malformed.component/Contents/Info.plist"), "<plist><dict><key>a</key>");
+  std::filesystem::create_directories(root / "array.component/Contents");
+  WriteBytes(dir.Path("array.component/Contents/Info.plist"), "<plist><array/></plist>");
+  WriteBytes(dir.Path("file.component"), "");
+  const std::pair<std::string, std::string> cases[] = {
+      {"missing.component", ": No such file or directory"},
+      {"file.component", ": not a bundle (a bundle is a folder holding Contents/Info.plist)"},
+      {"empty.component", ": not a bundle: it has no Contents/Info.plist"},
+      {"malformed.component", "/Contents/Info.plist: malformed: not a well-formed XML property "
+                              "list"},
+      {"array.component", "/Contents/Info.plist: malformed: its top level is not a dictionary"},
+  };
+  for (const auto& [name, message] : cases) {
+    SCOPED_TRACE(name);
+    const RunResult r = RunAUHost({"validate", dir.Path(name)});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "corvel-auhost: " + dir.Path(name) + message + "\n");
+  }
+
+  // An Info.plist saved with a UTF-8 byte-order mark is a good one.
+  const std::filesystem::path bom = root / "bom.component";
+  std::filesystem::copy(AU_BUNDLE, bom, std::filesystem::copy_options::recursive);
+  const std::string plist = (bom / "Contents/Info.plist").string();
+  WriteBytes(plist, "\xEF\xBB\xBF" + ReadBytes(plist));
+  const RunResult r =
+      RunAUHost({"render", bom.string(), dir.Path("sweep.wav"), "--no-settle", "-b", "4096"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
+TEST(AUHostCommand, OutputThatCannotBeWrittenIsAFailure) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--help"}, {"validate", AU_BUNDLE}}) {
+    SCOPED_TRACE(args[0]);
+    const RunResult r = RunAUHost(args, RunOptions().StdoutTo("/dev/full"));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "corvel-auhost: stdout: write error: disk full\n");
+  }
+}
