@@ -145,6 +145,19 @@ HFONT CreateFont(int height, int width, int escapement, int orientation, int wei
                  int quality, int pitchAndFamily, const char* faceName);
 HFONT CreateFontIndirect(const LOGFONT* lf);
 
+// What a font resolved to, for tools and tests.
+struct GDI_FontInfo {
+  char name[960];        // the face name asked for, with " Bold" and " Italic" appended
+  char file[1024];       // the font file it is drawn from
+  int size = 0;          // pixels per em
+  int quality = 0;       // 0 the context's default (antialiased), 3 aliased, 4 antialiased
+  double rotation = 0.0; // degrees
+  bool syntheticBold = false;
+  bool syntheticItalic = false;
+};
+// False for anything but a live font.
+bool GDI_GetFontInfo(HFONT font, GDI_FontInfo* info);
+
 // Puts a live pen, brush or font into the context's slot of its type and
 // returns the previous occupant (or the type's pseudo-handle when the slot was
 // empty). A pseudo-handle empties its slot. Null for anything else.

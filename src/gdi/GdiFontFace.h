@@ -6,6 +6,8 @@
 // Open and destruction take it themselves.
 #pragma once
 
+#include "GdiFontResolver.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -13,13 +15,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-
-struct GdiFaceFile {
-  std::string path;
-  int index = 0;
-  bool bold = false;   // the file itself is a bold face
-  bool italic = false; // the file itself is an italic or oblique face
-};
 
 // A rendered glyph: coverage rows (one byte per pixel, 0..255) placed
 // relative to the pen position on the baseline.
@@ -52,6 +47,8 @@ public:
   double Leading() const { return mLeading; }
   int PixelSize() const { return mPixelSize; }
   const std::string& Path() const { return mPath; }
+  bool SyntheticBold() const { return mSynthBold; }
+  bool SyntheticItalic() const { return mSynthItalic; }
 
   // Unhinted advance of a code point in pixels (0 for control characters).
   double Advance(char32_t cp);

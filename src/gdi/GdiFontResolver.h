@@ -9,9 +9,14 @@
 // the process; lookups are safe from any thread.
 #pragma once
 
-#include "GdiFontFace.h"
-
 #include <string>
+
+struct GdiFaceFile {
+  std::string path;
+  int index = 0;
+  bool bold = false;   // the file itself is a bold face
+  bool italic = false; // the file itself is an italic or oblique face
+};
 
 // The family fontconfig is asked for in place of a requested one: the DejaVu
 // face for names this system lacks, the name itself otherwise.

@@ -4,6 +4,7 @@
 #include "GdiRecords.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -79,12 +80,19 @@ HGDIOBJ PseudoFor(int type) {
   return GDI_PseudoHandle(static_cast<std::uintptr_t>(type));
 }
 
-HFONT MakeFont(const std::shared_ptr<GdiFontFace>& face, double rotation, int quality) {
+HFONT MakeFont(const std::shared_ptr<GdiFontFace>& face, const std::string& name, double rotation,
+               int quality) {
   GDI_Object* obj = GdiAcquireObject();
   if (!obj) {
     return nullptr;
   }
   obj->mType = kGdiFont;
+  try {
+    obj->mName = name;
+  } catch (...) {
+    GdiReleaseObject(obj);
+    return nullptr;
+  }
   obj->mFace = face;
   obj->mRotation = rotation;
   obj->mAntialias = quality == NONANTIALIASED_QUALITY ? 3 : quality == ANTIALIASED_QUALITY ? 4 : 0;
@@ -135,7 +143,7 @@ HFONT CreateFont(int height, int width, int /*escapement*/, int orientation, int
   if (!face) {
     return nullptr;
   }
-  return MakeFont(face, rotation, quality);
+  return MakeFont(face, name, rotation, quality);
 }
 
 HFONT CreateFontIndirect(const LOGFONT* lf) {
@@ -188,5 +196,21 @@ bool DeleteObject(HGDIOBJ obj) {
     return true;
   }
   FreeObject(obj);
+  return true;
+}
+
+bool GDI_GetFontInfo(HFONT font, GDI_FontInfo* info) {
+  Core_MutexLock lock(GdiPoolMutex());
+  if (!info || !GdiIsLiveObject(font) || font->mType != kGdiFont || !font->mFace) {
+    return false;
+  }
+  *info = GDI_FontInfo{};
+  std::snprintf(info->name, sizeof info->name, "%s", font->mName.c_str());
+  std::snprintf(info->file, sizeof info->file, "%s", font->mFace->Path().c_str());
+  info->size = font->mFace->PixelSize();
+  info->quality = font->mAntialias;
+  info->rotation = font->mRotation;
+  info->syntheticBold = font->mFace->SyntheticBold();
+  info->syntheticItalic = font->mFace->SyntheticItalic();
   return true;
 }

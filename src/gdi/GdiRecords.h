@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class GdiFontFace;
@@ -39,6 +40,7 @@ struct GDI_Object {
   std::shared_ptr<GdiFontFace> mFace;
   double mRotation = 0.0; // degrees
   int mAntialias = 0;     // 0 the context's default, 3 off, 4 on
+  std::string mName;      // as asked for, style suffixes included
 };
 
 // Records come from the pools (or the heap) zeroed, and go back zeroed or are
