@@ -3,6 +3,7 @@
 #include "Raster_Plot.h"
 
 #include <cstdlib>
+#include <utility>
 
 using namespace raster_detail;
 
@@ -95,8 +96,8 @@ void DiagonalLine(const Canvas& cv, const Src& s, int ia, std::int64_t x1, std::
   }
 }
 
-// Any other slope, drawn from both ends toward the middle so the pixels do
-// not depend on which end comes first.
+// Any other slope, drawn from both ends toward the middle, the end pixels at
+// full weight.
 template <class Solid, class Weighted>
 void SlopedLine(const Canvas& cv, const Src& s, int ia, std::int64_t x1, std::int64_t y1,
                 std::int64_t x2, std::int64_t y2, bool aa) {
@@ -160,6 +161,12 @@ void Raster_Line(Raster_IBitmap* dest, int x1, int y1, int x2, int y2, Raster_Pi
   std::int64_t ay = y1;
   std::int64_t bx = x2;
   std::int64_t by = y2;
+  // One order of the end points, so a segment draws the same pixels whichever
+  // end the caller names first.
+  if (bx < ax || (bx == ax && by < ay)) {
+    std::swap(ax, bx);
+    std::swap(ay, by);
+  }
   if (!ClipSegment(&ax, &ay, &bx, &by, cv.right - 1, cv.bottom - 1)) {
     return;
   }
