@@ -188,17 +188,16 @@ TEST_F(PngDamage, EveryFlippedBitFailsCleanly) {
 }
 
 TEST_F(PngDamage, WarningsStayOffStderr) {
-  // An extra IDAT chunk after the image data is a warning, not an error.
-  std::vector<unsigned char> bytes(mBytes.begin(), mBytes.end() - 12); // without IEND
-  const unsigned char extra[] = {'I', 'D', 'A', 'T', 1, 2, 3, 4};
-  const unsigned char length[] = {0, 0, 0, 4};
-  bytes.insert(bytes.end(), length, length + 4);
-  bytes.insert(bytes.end(), extra, extra + 8);
-  const uLong crc = crc32(crc32(0, nullptr, 0), extra, 8);
+  // An invalid significant-bits chunk is a warning, not an error.
+  const std::size_t afterHeader = 8 + 25; // signature, IHDR
+  std::vector<unsigned char> bytes(mBytes.begin(), mBytes.begin() + afterHeader);
+  const unsigned char chunk[] = {0, 0, 0, 1, 's', 'B', 'I', 'T', 0};
+  bytes.insert(bytes.end(), chunk, chunk + sizeof chunk);
+  const uLong crc = crc32(crc32(0, nullptr, 0), chunk + 4, 5);
   for (int shift = 24; shift >= 0; shift -= 8) {
     bytes.push_back(static_cast<unsigned char>((crc >> shift) & 0xFF));
   }
-  bytes.insert(bytes.end(), mBytes.end() - 12, mBytes.end());
+  bytes.insert(bytes.end(), mBytes.begin() + afterHeader, mBytes.end());
   WriteFileBytes(mDamaged, bytes);
 
   std::fflush(stderr);
