@@ -51,7 +51,7 @@ int Channels(int colorType) {
   }
 }
 
-Raster_PixelValue Expected(const PngSpec& s, int x, int y) {
+Raster_PixelValue Expected(const PngKind& s, int x, int y) {
   const int d = s.bitDepth;
   auto v = [&](int ch) { return Sample(x, y, ch, d); };
   auto key = [&](int ch) { return Sample(0, 0, ch, d); }; // the transparent colour
@@ -81,7 +81,7 @@ Raster_PixelValue Expected(const PngSpec& s, int x, int y) {
 
 // Packs one row as libpng expects it: samples below 8 bits most significant
 // first, 16-bit samples big-endian.
-std::vector<png_byte> Row(const PngSpec& s, int y) {
+std::vector<png_byte> Row(const PngKind& s, int y) {
   const int channels = Channels(s.colorType);
   const int bits = s.width * channels * s.bitDepth;
   std::vector<png_byte> row(static_cast<std::size_t>((bits + 7) / 8));
@@ -108,7 +108,7 @@ struct WriteJob {
   std::FILE* file;
   png_structp png;
   png_infop info;
-  const PngSpec* spec;
+  const PngKind* kind;
   png_bytep* rows;
   png_color* palette;
   png_byte* alphas;
@@ -118,7 +118,7 @@ bool Encode(WriteJob* job) {
   if (setjmp(png_jmpbuf(job->png))) {
     return false;
   }
-  const PngSpec& s = *job->spec;
+  const PngKind& s = *job->kind;
   png_init_io(job->png, job->file);
   png_set_IHDR(job->png, job->info, static_cast<png_uint_32>(s.width),
                static_cast<png_uint_32>(s.height), s.bitDepth, s.colorType,
@@ -145,17 +145,17 @@ bool Encode(WriteJob* job) {
 
 } // namespace
 
-std::string Describe(const PngSpec& s) {
+std::string Describe(const PngKind& s) {
   static const char* const kTypes[] = {"grey", "?", "rgb", "palette", "grey+alpha", "?", "rgba"};
   return std::string(kTypes[s.colorType]) + " " + std::to_string(s.bitDepth) + "-bit" +
          (s.interlaced ? " interlaced" : "") + (s.transparency ? " tRNS" : "");
 }
 
-std::vector<Raster_PixelValue> WriteTestPng(const std::string& path, const PngSpec& spec) {
+std::vector<Raster_PixelValue> WriteTestPng(const std::string& path, const PngKind& kind) {
   std::vector<std::vector<png_byte>> rows;
   std::vector<png_bytep> rowPointers;
-  for (int y = 0; y < spec.height; ++y) {
-    rows.push_back(Row(spec, y));
+  for (int y = 0; y < kind.height; ++y) {
+    rows.push_back(Row(kind, y));
   }
   for (auto& r : rows) {
     rowPointers.push_back(r.data());
@@ -172,7 +172,7 @@ std::vector<Raster_PixelValue> WriteTestPng(const std::string& path, const PngSp
   WriteJob job{std::fopen(path.c_str(), "wb"),
                nullptr,
                nullptr,
-               &spec,
+               &kind,
                rowPointers.data(),
                palette.data(),
                alphas.data()};
@@ -188,9 +188,9 @@ std::vector<Raster_PixelValue> WriteTestPng(const std::string& path, const PngSp
     return {};
   }
   std::vector<Raster_PixelValue> expected;
-  for (int y = 0; y < spec.height; ++y) {
-    for (int x = 0; x < spec.width; ++x) {
-      expected.push_back(Expected(spec, x, y));
+  for (int y = 0; y < kind.height; ++y) {
+    for (int x = 0; x < kind.width; ++x) {
+      expected.push_back(Expected(kind, x, y));
     }
   }
   return expected;

@@ -42,14 +42,14 @@ int OpenFiles() {
   return n;
 }
 
-std::vector<PngSpec> EveryKind() {
-  std::vector<PngSpec> specs;
-  const std::pair<int, std::vector<int>> kinds[] = {
+std::vector<PngKind> EveryKind() {
+  std::vector<PngKind> every;
+  const std::pair<int, std::vector<int>> depthsOf[] = {
       {PNG_COLOR_TYPE_GRAY, {1, 2, 4, 8, 16}}, {PNG_COLOR_TYPE_GRAY_ALPHA, {8, 16}},
       {PNG_COLOR_TYPE_RGB, {8, 16}},           {PNG_COLOR_TYPE_RGB_ALPHA, {8, 16}},
       {PNG_COLOR_TYPE_PALETTE, {1, 2, 4, 8}},
   };
-  for (const auto& [type, depths] : kinds) {
+  for (const auto& [type, depths] : depthsOf) {
     for (int depth : depths) {
       for (bool interlaced : {false, true}) {
         const bool canKey = !(type & PNG_COLOR_MASK_ALPHA);
@@ -57,29 +57,29 @@ std::vector<PngSpec> EveryKind() {
           if (trns && !canKey) {
             continue;
           }
-          PngSpec s;
+          PngKind s;
           s.colorType = type;
           s.bitDepth = depth;
           s.interlaced = interlaced;
           s.transparency = trns;
-          specs.push_back(s);
+          every.push_back(s);
         }
       }
     }
   }
-  return specs;
+  return every;
 }
 
 // A file that decodes, and a bitmap to load into that must survive failures.
 class PngDamage : public ::testing::Test {
 protected:
   void SetUp() override {
-    PngSpec spec;
-    spec.colorType = PNG_COLOR_TYPE_PALETTE;
-    spec.bitDepth = 4;
-    spec.interlaced = true;
-    spec.transparency = true;
-    ASSERT_FALSE(WriteTestPng(mValid, spec).empty());
+    PngKind kind;
+    kind.colorType = PNG_COLOR_TYPE_PALETTE;
+    kind.bitDepth = 4;
+    kind.interlaced = true;
+    kind.transparency = true;
+    ASSERT_FALSE(WriteTestPng(mValid, kind).empty());
     mBytes = ReadFileBytes(mValid);
     mTarget.resize(3, 2);
     Raster_Clear(&mTarget, 0xCAFEBABEu);
@@ -111,24 +111,24 @@ protected:
 
 TEST(Png, EveryColourTypeAndDepthDecodesToItsPixels) {
   const std::string path = TempPath("kinds.png");
-  for (const PngSpec& spec : EveryKind()) {
-    const std::vector<Raster_PixelValue> want = WriteTestPng(path, spec);
-    ASSERT_FALSE(want.empty()) << Describe(spec);
+  for (const PngKind& kind : EveryKind()) {
+    const std::vector<Raster_PixelValue> want = WriteTestPng(path, kind);
+    ASSERT_FALSE(want.empty()) << Describe(kind);
     std::unique_ptr<Raster_IBitmap> bm(Raster_LoadPNG(path.c_str()));
-    ASSERT_NE(bm, nullptr) << Describe(spec);
-    EXPECT_EQ(bm->getWidth(), spec.width);
-    EXPECT_EQ(bm->getHeight(), spec.height);
+    ASSERT_NE(bm, nullptr) << Describe(kind);
+    EXPECT_EQ(bm->getWidth(), kind.width);
+    EXPECT_EQ(bm->getHeight(), kind.height);
     EXPECT_EQ(bm->getRowSpan(), 8) << "rows padded to 4 pixels";
-    EXPECT_EQ(Pixels(*bm), want) << Describe(spec);
+    EXPECT_EQ(Pixels(*bm), want) << Describe(kind);
   }
   std::remove(path.c_str());
 }
 
 TEST(Png, LoadsIntoAGivenBitmap) {
   const std::string path = TempPath("given.png");
-  PngSpec spec;
-  spec.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
-  const std::vector<Raster_PixelValue> want = WriteTestPng(path, spec);
+  PngKind kind;
+  kind.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+  const std::vector<Raster_PixelValue> want = WriteTestPng(path, kind);
 
   Raster_SysBitmap sys(1, 1);
   EXPECT_EQ(Raster_LoadPNG(path.c_str(), &sys), &sys);
@@ -146,18 +146,18 @@ TEST(Png, LoadsIntoAGivenBitmap) {
 
 TEST(Png, SizesPastTheLimitAreRefused) {
   const std::string path = TempPath("wide.png");
-  PngSpec spec;
-  spec.colorType = PNG_COLOR_TYPE_GRAY;
-  spec.bitDepth = 1;
-  spec.height = 1;
-  spec.width = RASTER_MAX_BITMAP_SIDE;
-  ASSERT_FALSE(WriteTestPng(path, spec).empty());
+  PngKind kind;
+  kind.colorType = PNG_COLOR_TYPE_GRAY;
+  kind.bitDepth = 1;
+  kind.height = 1;
+  kind.width = RASTER_MAX_BITMAP_SIDE;
+  ASSERT_FALSE(WriteTestPng(path, kind).empty());
   std::unique_ptr<Raster_IBitmap> edge(Raster_LoadPNG(path.c_str()));
   ASSERT_NE(edge, nullptr);
   EXPECT_EQ(edge->getWidth(), RASTER_MAX_BITMAP_SIDE);
 
-  spec.width = RASTER_MAX_BITMAP_SIDE + 1;
-  ASSERT_FALSE(WriteTestPng(path, spec).empty());
+  kind.width = RASTER_MAX_BITMAP_SIDE + 1;
+  ASSERT_FALSE(WriteTestPng(path, kind).empty());
   EXPECT_EQ(Raster_LoadPNG(path.c_str()), nullptr);
   std::remove(path.c_str());
 
@@ -190,14 +190,20 @@ TEST_F(PngDamage, EveryFlippedBitFailsCleanly) {
 TEST_F(PngDamage, WarningsStayOffStderr) {
   // An invalid significant-bits chunk is a warning, not an error.
   const std::size_t afterHeader = 8 + 25; // signature, IHDR
-  std::vector<unsigned char> bytes(mBytes.begin(), mBytes.begin() + afterHeader);
   const unsigned char chunk[] = {0, 0, 0, 1, 's', 'B', 'I', 'T', 0};
-  bytes.insert(bytes.end(), chunk, chunk + sizeof chunk);
   const uLong crc = crc32(crc32(0, nullptr, 0), chunk + 4, 5);
-  for (int shift = 24; shift >= 0; shift -= 8) {
-    bytes.push_back(static_cast<unsigned char>((crc >> shift) & 0xFF));
+  std::vector<unsigned char> bytes;
+  for (std::size_t i = 0; i < mBytes.size(); ++i) {
+    if (i == afterHeader) {
+      for (unsigned char b : chunk) {
+        bytes.push_back(b);
+      }
+      for (int shift = 24; shift >= 0; shift -= 8) {
+        bytes.push_back(static_cast<unsigned char>((crc >> shift) & 0xFF));
+      }
+    }
+    bytes.push_back(mBytes[i]);
   }
-  bytes.insert(bytes.end(), mBytes.begin() + afterHeader, mBytes.end());
   WriteFileBytes(mDamaged, bytes);
 
   std::fflush(stderr);
@@ -223,9 +229,9 @@ TEST(Png, TheLoaderListOffersPngByExtension) {
 
   const std::string upper = TempPath("image.PNG");
   const std::string other = TempPath("image.jpg");
-  PngSpec spec;
-  WriteTestPng(upper, spec);
-  WriteTestPng(other, spec);
+  PngKind kind;
+  WriteTestPng(upper, kind);
+  WriteTestPng(other, kind);
   struct Case {
     std::string name;
     bool check, loads;
