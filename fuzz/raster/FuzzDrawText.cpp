@@ -4,6 +4,7 @@
 #include "Raster_Bitmap.h"
 #include "Raster_Font.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -39,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }();
 
   const auto flags = Take<std::uint32_t>(data, size);
-  const auto rectBytes = Take<std::int16_t[4]>(data, size);
+  const auto rectBytes = Take<std::array<std::int16_t, 4>>(data, size);
   const auto countByte = Take<std::int8_t>(data, size);
   RECT r{rectBytes[0], rectBytes[1], rectBytes[2], rectBytes[3]};
   // The text is exactly the remaining bytes: counted text has no terminator
