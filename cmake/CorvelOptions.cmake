@@ -15,6 +15,14 @@ if(CORVEL_WERROR)
   add_compile_options(-Werror)
 endif()
 
+# libFuzzer builds (clang): every library is instrumented for coverage, and
+# the targets under fuzz/ are built.
+option(CORVEL_FUZZ "Build the libFuzzer targets under fuzz/ (needs clang)" OFF)
+if(CORVEL_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -g)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 if(CORVEL_SANITIZE)
   # -O1 keeps the sanitized test run quick enough to render seconds of audio.
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
