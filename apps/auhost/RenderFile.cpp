@@ -77,6 +77,15 @@ int ContainerFor(const std::string& path) {
   return 0;
 }
 
+// Whether a unit of the component runs at this rate: a host learns it by
+// asking one, before any file is touched.
+bool UnitRunsAt(AudioComponent component, double sampleRate) {
+  HostUnit probe;
+  return HostUnit::New(component, probe) == noErr &&
+         SetProp(probe.get(), kAudioUnitProperty_SampleRate, kAudioUnitScope_Global, 0,
+                 Float64{sampleRate}) == noErr;
+}
+
 void SweepFrames(std::uint64_t start, UInt32 frames, float* interleaved) {
   const double seconds = static_cast<double>(kSweepFrames) / kSweepRate;
   const double k = std::log(1000.0); // 20 Hz to 20 kHz
@@ -115,6 +124,11 @@ bool RenderFile(const RenderOptions& options, std::string& error) {
     if (channels < 1 || channels > 2) {
       error = options.input + ": " + std::to_string(channels) +
               " channels; the unit takes mono or stereo";
+      return false;
+    }
+    if (!UnitRunsAt(bundle.component, sampleRate)) {
+      error = options.input + ": the unit does not run at its sample rate of " +
+              std::to_string(sampleRate) + " Hz";
       return false;
     }
   }

@@ -21,6 +21,7 @@
 #include "BAX_HC.h"
 #include "BAX_LC.h"
 #include "CorvelParams.h"
+#include "CorvelSampleRates.h"
 #include "Lanes.h"
 #include "OverSampler.h"
 #include "ParamSmoother.h"
@@ -30,6 +31,11 @@ class Corvel : public IPluginBinding {
 public:
   explicit Corvel(IPluginInstanceInfo instanceInfo);
   ~Corvel() override = default;
+
+  // The rates of CorvelSampleRates.h.
+  bool IsSampleRateSupported(double sampleRate) const override {
+    return CorvelSupportsSampleRate(sampleRate);
+  }
 
   // Filter, smoother and oversampler states all survive a reset; a new
   // sample rate takes effect because processing reads it every sample.
@@ -109,15 +115,27 @@ private:
   // instruction (the shelves' coefficients are then computed side by side).
   template <bool WIDE>
   void RunChain(double** inputs, double** outputs, int nFrames, const Modes& modes, double fs);
+  template <bool WIDE>
+  void RunFrames(double** inputs, double** outputs, int nFrames, const Modes& modes, double fs);
+  void RunWidestChain(double** inputs, double** outputs, int nFrames, const Modes& modes,
+                      double fs);
   void RunChainAvx2(double** inputs, double** outputs, int nFrames, const Modes& modes, double fs);
   void RunChainAvx512(double** inputs, double** outputs, int nFrames, const Modes& modes,
                       double fs);
   void RunChainBaseline(double** inputs, double** outputs, int nFrames, const Modes& modes,
                         double fs);
 
+  // Returns every written output frame times zero, summed: zero lanes when
+  // all were finite, NaN otherwise.
   template <bool SETTLED, bool WIDE>
-  void ProcessFramesPipelined(const double* inL, const double* inR, double* outL, double* outR,
-                              int begin, int end, const Modes& modes, double fs);
+  Lanes2 ProcessFramesPipelined(const double* inL, const double* inR, double* outL, double* outR,
+                                int begin, int end, const Modes& modes, double fs);
+
+  // A NaN or an infinity in any filter would stay there for good. These find
+  // one after a block and start the filters afresh from silence; smoothers and
+  // targets (always finite) are kept, so the settings glide on unchanged.
+  bool ChainStateIsFinite() const;
+  void ClearChainState();
 
   // Smoothers, stepped once per sample (gains and outputs), twice (shelf
   // frequencies) or four times (cut filters).
@@ -141,6 +159,9 @@ private:
   Lanes2 mPre{};
   Lanes2 mLanesAB{};
   Lanes2 mDecoded{};
+  // The outputs of the current processing call times zero, summed (see
+  // ProcessFramesPipelined).
+  Lanes2 mOutputCheck{};
 
   BasicBAX<Lanes2> mHighShelves, mLowShelves;
   BasicBAX_LC<Lanes2> mLowCuts;

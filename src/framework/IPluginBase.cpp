@@ -1,6 +1,7 @@
 #include "IPluginBase.h"
 
 #include "Base64.h"
+#include "FiniteSamples.h"
 #include "FixedText.h"
 #include "FlushDenormals.h"
 #include "IGraphics.h"
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cfloat>
 #include <cmath>
 #include <cstdarg>
 #include <cstdlib>
@@ -15,6 +17,14 @@
 #include <vector>
 
 namespace {
+
+// A double sample as a float host receives it. Beyond the float range the
+// conversion would give an infinity, which no host should be handed: such a
+// sample becomes the largest float of its sign instead.
+inline float ToFloatSample(double x) {
+  const double limited = x > FLT_MAX ? FLT_MAX : (x < -FLT_MAX ? -FLT_MAX : x);
+  return static_cast<float>(limited);
+}
 
 // Channel counts beyond this are taken for a malformed token.
 constexpr long kMaxChannelsPerConfig = 1024;
@@ -133,8 +143,12 @@ void IPluginBase::ProcessDoubleReplacing(double** inputs, double** outputs, int 
   const int nOut = NOutChannels();
   const size_t bytes = sizeof(double) * static_cast<size_t>(nFrames);
   for (int i = 0; i < nOut && i < nIn; ++i) {
-    if (inputs && inputs[i] && outputs[i] && inputs[i] != outputs[i]) {
-      std::memmove(outputs[i], inputs[i], bytes);
+    if (inputs && inputs[i] && outputs[i]) {
+      if (inputs[i] != outputs[i]) {
+        std::memmove(outputs[i], inputs[i], bytes);
+      }
+      // A host's bypass must not hand on what would poison the next unit.
+      SilenceNonFinite(outputs[i], nFrames);
     }
   }
   for (int i = std::min(nIn, nOut); i < nOut; ++i) {
@@ -419,11 +433,11 @@ void IPluginBase::ConvertOutputsToFloat(int nFrames, bool accumulate) {
     }
     if (accumulate) {
       for (int s = 0; s < nFrames; ++s) {
-        pDest[s] += static_cast<float>(pSrc[s]);
+        pDest[s] += ToFloatSample(pSrc[s]);
       }
     } else {
       for (int s = 0; s < nFrames; ++s) {
-        pDest[s] = static_cast<float>(pSrc[s]);
+        pDest[s] = ToFloatSample(pSrc[s]);
       }
     }
   }
