@@ -1,41 +1,38 @@
 // Finite-sample checks for render code. One NaN or infinity in a recursive
 // filter's state stays there for good and reaches every later output, so
-// render code finds such samples and silences them. Plain loops over doubles:
-// no allocation, no lock, nothing that can fail.
+// render code finds such samples and silences them. Loops over doubles: no
+// allocation, no lock, nothing that can fail.
 #pragma once
 
 #include <cfloat>
 #include <cmath>
-#include <cstring>
 
-// Whether all n samples are finite. Cheap enough for every block: x * 0 is
-// a zero for every finite x and NaN for the rest, and NaN bits survive an OR
-// of zeros, so two samples cost a multiply and an OR with no branch.
-inline bool AllFinite(const double* samples, int n) {
-  using Pair = double __attribute__((vector_size(16)));
-  using PairBits = long long __attribute__((vector_size(16)));
-  PairBits bits{};
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// Whether each of the n samples is a number no further from 0 than limit
+// (false for NaN and the infinities). Cheap enough for every block: one
+// compare per two samples, no branch.
+inline bool AllWithin(const double* samples, int n, double limit) {
   int i = 0;
+  bool within = true;
+#if defined(__SSE2__)
+  const __m128d bound = _mm_set1_pd(limit);
+  const __m128d magnitudeBits = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFll));
+  // "Not less or equal" also holds for NaN.
+  __m128d outside = _mm_setzero_pd();
   for (; i + 4 <= n; i += 4) {
-    Pair a, b;
-    std::memcpy(&a, samples + i, sizeof a);
-    std::memcpy(&b, samples + i + 2, sizeof b);
-    a *= 0.0;
-    b *= 0.0;
-    PairBits aBits, bBits;
-    std::memcpy(&aBits, &a, sizeof a);
-    std::memcpy(&bBits, &b, sizeof b);
-    bits |= aBits | bBits;
+    const __m128d a = _mm_and_pd(_mm_loadu_pd(samples + i), magnitudeBits);
+    const __m128d b = _mm_and_pd(_mm_loadu_pd(samples + i + 2), magnitudeBits);
+    outside = _mm_or_pd(outside, _mm_or_pd(_mm_cmpnle_pd(a, bound), _mm_cmpnle_pd(b, bound)));
   }
-  long long all = bits[0] | bits[1];
+  within = _mm_movemask_pd(outside) == 0;
+#endif
   for (; i < n; ++i) {
-    const double zero = samples[i] * 0.0;
-    long long zeroBits;
-    std::memcpy(&zeroBits, &zero, sizeof zero);
-    all |= zeroBits;
+    within &= std::fabs(samples[i]) <= limit;
   }
-  constexpr long long kExponentBits = 0x7FF0000000000000ll;
-  return (all & kExponentBits) == 0;
+  return within;
 }
 
 inline bool IsFiniteSample(double x) {

@@ -115,21 +115,19 @@ private:
   // instruction (the shelves' coefficients are then computed side by side).
   template <bool WIDE>
   void RunChain(double** inputs, double** outputs, int nFrames, const Modes& modes, double fs);
-  template <bool WIDE>
-  void RunFrames(double** inputs, double** outputs, int nFrames, const Modes& modes, double fs);
-  void RunWidestChain(double** inputs, double** outputs, int nFrames, const Modes& modes,
-                      double fs);
   void RunChainAvx2(double** inputs, double** outputs, int nFrames, const Modes& modes, double fs);
   void RunChainAvx512(double** inputs, double** outputs, int nFrames, const Modes& modes,
                       double fs);
   void RunChainBaseline(double** inputs, double** outputs, int nFrames, const Modes& modes,
                         double fs);
+  void RunWidestChain(double** inputs, double** outputs, int nFrames, const Modes& modes,
+                      double fs);
+  void RunOnFiniteCopies(double** inputs, double** outputs, int nFrames, const Modes& modes,
+                         double fs);
 
-  // Returns every written output frame times zero, summed: zero lanes when
-  // all were finite, NaN otherwise.
   template <bool SETTLED, bool WIDE>
-  Lanes2 ProcessFramesPipelined(const double* inL, const double* inR, double* outL, double* outR,
-                                int begin, int end, const Modes& modes, double fs);
+  void ProcessFramesPipelined(const double* inL, const double* inR, double* outL, double* outR,
+                              int begin, int end, const Modes& modes, double fs);
 
   // A NaN or an infinity in any filter would stay there for good. These find
   // one after a block and start the filters afresh from silence; smoothers and
@@ -159,9 +157,6 @@ private:
   Lanes2 mPre{};
   Lanes2 mLanesAB{};
   Lanes2 mDecoded{};
-  // The outputs of the current processing call times zero, summed (see
-  // ProcessFramesPipelined).
-  Lanes2 mOutputCheck{};
 
   BasicBAX<Lanes2> mHighShelves, mLowShelves;
   BasicBAX_LC<Lanes2> mLowCuts;

@@ -252,13 +252,11 @@ Lanes2 Corvel::LowShelfStage(Lanes2 high, Lanes2 in, Lanes2 gain, const Modes& m
 // worked out one iteration before the shelf filters its frame (and after it
 // filtered the frame before, whose coefficients they replace).
 template <bool SETTLED, bool WIDE>
-Lanes2 Corvel::ProcessFramesPipelined(const double* inL, const double* inR, double* outL,
-                                      double* outR, int begin, int end, const Modes& modes,
-                                      double fs) {
+void Corvel::ProcessFramesPipelined(const double* inL, const double* inR, double* outL,
+                                    double* outR, int begin, int end, const Modes& modes,
+                                    double fs) {
   // A bypass value other than 0 or 1 leaves the outputs unwritten.
   const bool write = modes.bypass == 0 || modes.bypass == 1;
-  // Off the chain's dependent path, so it costs next to nothing per frame.
-  Lanes2 outputCheck{};
   auto input = [&](int i) { return MakeLanes(inL[i], inR[i]); };
   auto inBlock = [&](int i) { return i >= begin && i < end; };
   Lanes2 pre{}, lowCut{}, highCut{}, high{};
@@ -276,7 +274,6 @@ Lanes2 Corvel::ProcessFramesPipelined(const double* inL, const double* inR, doub
       if (write) {
         outL[i - kLast] = y[0];
         outR[i - kLast] = y[1];
-        outputCheck += y * 0.0;
       }
     }
     if (inBlock(i - 6)) {
@@ -311,23 +308,22 @@ Lanes2 Corvel::ProcessFramesPipelined(const double* inL, const double* inR, doub
       PreampRaiseStage(input(i), modes);
     }
   }
-  return outputCheck;
 }
 
 // The chain's frames, compiled once per ChainBuild and chosen by what the
 // processor supports. The builds perform the same operations in the same
 // order; four-lane values simply take one instruction instead of two.
 template <bool WIDE>
-inline void Corvel::RunFrames(double** inputs, double** outputs, int nFrames, const Modes& modes,
-                              double fs) {
+inline void Corvel::RunChain(double** inputs, double** outputs, int nFrames, const Modes& modes,
+                             double fs) {
   // Frames run the full smoothing and coefficient work until everything has
   // come to rest; from then on only the filters run. The check is cheap but
   // not free, so it is made once per stretch of frames.
   constexpr int kSettleCheckInterval = 256;
   for (int i = 0; i < nFrames;) {
     if (IsSettled(fs)) {
-      mOutputCheck += ProcessFramesPipelined<true, WIDE>(inputs[0], inputs[1], outputs[0],
-                                                         outputs[1], i, nFrames, modes, fs);
+      ProcessFramesPipelined<true, WIDE>(inputs[0], inputs[1], outputs[0], outputs[1], i, nFrames,
+                                         modes, fs);
       return;
     }
     // Smoothers already at rest are not stepped in this stretch.
@@ -335,34 +331,9 @@ inline void Corvel::RunFrames(double** inputs, double** outputs, int nFrames, co
       smoother->CheckSettled(target);
     }
     const int end = std::min(nFrames, i + kSettleCheckInterval);
-    mOutputCheck += ProcessFramesPipelined<false, WIDE>(inputs[0], inputs[1], outputs[0],
-                                                        outputs[1], i, end, modes, fs);
+    ProcessFramesPipelined<false, WIDE>(inputs[0], inputs[1], outputs[0], outputs[1], i, end, modes,
+                                        fs);
     i = end;
-  }
-}
-
-// A NaN or infinite input sample is heard as silence. Such input is rare, so
-// it is looked for first; when there is some, the frames run on cleaned copies
-// of the inputs a stretch at a time (in place too: a stretch is copied before
-// its outputs are written). One call site keeps the chain inlined once.
-template <bool WIDE>
-inline void Corvel::RunChain(double** inputs, double** outputs, int nFrames, const Modes& modes,
-                             double fs) {
-  const bool clean = AllFinite(inputs[0], nFrames) && AllFinite(inputs[1], nFrames);
-  constexpr int kStretch = 64;
-  double cleanL[kStretch], cleanR[kStretch];
-  for (int i = 0; i < nFrames;) {
-    const int n = clean ? nFrames : std::min(kStretch, nFrames - i);
-    double* in[2] = {inputs[0] + i, inputs[1] + i};
-    if (!clean) {
-      CopyFinite(in[0], cleanL, n);
-      CopyFinite(in[1], cleanR, n);
-      in[0] = cleanL;
-      in[1] = cleanR;
-    }
-    double* out[2] = {outputs[0] + i, outputs[1] + i};
-    RunFrames<WIDE>(in, out, n, modes, fs);
-    i += n;
   }
 }
 
@@ -426,6 +397,24 @@ void Corvel::RunWidestChain(double** inputs, double** outputs, int nFrames, cons
   RunChainBaseline(inputs, outputs, nFrames, modes, fs);
 }
 
+// A NaN or infinite input sample is heard as silence: the frames run on
+// copies of the inputs with such samples made 0, a stretch at a time (in place
+// too: a stretch is copied before its outputs are written). Stretches give
+// the same bits as one run.
+void Corvel::RunOnFiniteCopies(double** inputs, double** outputs, int nFrames, const Modes& modes,
+                               double fs) {
+  constexpr int kStretch = 64;
+  double finiteL[kStretch], finiteR[kStretch];
+  for (int i = 0; i < nFrames; i += kStretch) {
+    const int n = std::min(kStretch, nFrames - i);
+    CopyFinite(inputs[0] + i, finiteL, n);
+    CopyFinite(inputs[1] + i, finiteR, n);
+    double* in[2] = {finiteL, finiteR};
+    double* out[2] = {outputs[0] + i, outputs[1] + i};
+    RunWidestChain(in, out, n, modes, fs);
+  }
+}
+
 // Every stage's state feeds its own output in the same frame, and the stages
 // run in series, so a NaN or an infinity anywhere in the filters shows in the
 // last frame's working values (which run on whatever the bypass).
@@ -458,13 +447,26 @@ void Corvel::ProcessDoubleReplacing(double** inputs, double** outputs, int nFram
   // The switch acts on the first frame; on the others it would find the
   // factors already set.
   UpdateOversamplingFactor(modes.oversampling);
-  mOutputCheck = Lanes2{};
-  RunWidestChain(inputs, outputs, nFrames, modes, fs);
+  // The filters are stable at every supported rate, so their gain is
+  // bounded and input within this limit cannot overflow anywhere in the
+  // chain. Beyond it, or with a NaN or an infinity, the block's outputs are
+  // checked too.
+  constexpr double kTameInputLimit = 1e100;
+  const bool tame = AllWithin(inputs[0], nFrames, kTameInputLimit) &&
+                    AllWithin(inputs[1], nFrames, kTameInputLimit);
+  if (tame) {
+    RunWidestChain(inputs, outputs, nFrames, modes, fs);
+  } else {
+    RunOnFiniteCopies(inputs, outputs, nFrames, modes, fs);
+  }
   // An overflow (an absurd input, say) made something non-finite: the block's
   // bad samples are silenced and the filters start again from the next block.
-  if (mOutputCheck[0] != 0.0 || mOutputCheck[1] != 0.0 || !ChainStateIsFinite()) {
+  const bool stateFinite = ChainStateIsFinite();
+  if (!tame || !stateFinite) {
     SilenceNonFinite(outputs[0], nFrames);
     SilenceNonFinite(outputs[1], nFrames);
+  }
+  if (!stateFinite) {
     ClearChainState();
   }
 }

@@ -278,6 +278,30 @@ TEST(RenderCommand, NonFiniteInputSamplesAreHeardAsSilence) {
   }
 }
 
+// An input so large that the filters overflow gives a file without NaN or
+// infinity in every encoding, and the sound returns after it.
+TEST(RenderCommand, AnOverflowingInputLeavesOnlyFiniteSamples) {
+  TempDir dir;
+  Planar in = TestNoise(2, FRAMES, 0.5, 5);
+  for (size_t i = 2000; i < 2010; ++i) {
+    in[0][i] = 1e300;
+    in[1][i] = -1.7e308;
+  }
+  WriteAudio(dir.Path("in.wav"), SF_FORMAT_WAV | SF_FORMAT_DOUBLE, RATE, in);
+  for (const char* encoding : {"f64", "f32", "s24"}) {
+    SCOPED_TRACE(encoding);
+    const RunResult r = RunCorvel(
+        {"render", dir.Path("in.wav"), dir.Path("out.wav"), "--encoding", encoding, "-q"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const Planar out = ReadAudioDouble(dir.Path("out.wav"));
+    for (const auto& channel : out) {
+      ASSERT_TRUE(
+          std::all_of(channel.begin(), channel.end(), [](double x) { return std::isfinite(x); }));
+      EXPECT_GT(std::fabs(channel.back()), 0.0) << "the sound returned";
+    }
+  }
+}
+
 TEST(RenderCommand, StoppedBySignalLeavesNoFileAndKeepsTheOldOutput) {
   TempDir dir;
   // Long enough that the render is still running when the signal comes.
