@@ -54,6 +54,8 @@ Lists Corvel's 13 parameters: index, name, range, default, label and what
 their values mean. Every parameter takes whole steps.
 )";
 
+// The help names the range of rates.
+static_assert(MIN_RESPONSE_RATE == 8000.0 && MAX_RESPONSE_RATE == 192000.0);
 const char* RESPONSE_HELP = R"(Usage: corvel response [options]
 
 Measures the whole chain's steady-state magnitude response: at each
@@ -64,7 +66,7 @@ outputs, from 10 Hz to just below half the rate.
 
 Options:
   -s, --set PARAM=VALUE    set a parameter (repeatable), as for render
-      --rate HZ            sample rate, 8000-384000 (default 44100)
+      --rate HZ            sample rate, 8000-192000 (default 44100)
       --points N           points per decade, 1-100 (default 10); 100 Hz,
                            1 kHz and 10 kHz are always measured
       --plot FILE.svg      also draw the response as an SVG plot
@@ -248,7 +250,9 @@ bool ParseResponse(ArgCursor& cursor, ParsedArgs& parsed, std::string& error) {
         return false;
       }
       if (!ParseReal(value, MIN_RESPONSE_RATE, MAX_RESPONSE_RATE, o.sampleRate)) {
-        error = arg + " " + Quoted(value) + ": expected a rate from 8000 to 384000 Hz";
+        error = arg + " " + Quoted(value) + ": expected a rate from " +
+                std::to_string(static_cast<int>(MIN_RESPONSE_RATE)) + " to " +
+                std::to_string(static_cast<int>(MAX_RESPONSE_RATE)) + " Hz";
         return false;
       }
     } else if (arg == "--points") {

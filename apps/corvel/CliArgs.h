@@ -10,6 +10,7 @@
 // message naming the argument.
 #pragma once
 
+#include "CorvelSampleRates.h"
 #include "OutputFormat.h"
 #include "ParamAssignment.h"
 
@@ -37,8 +38,9 @@ struct ResponseOptions {
 };
 
 constexpr int MAX_BLOCK_SIZE = 65536;
-constexpr double MIN_RESPONSE_RATE = 8000.0;
-constexpr double MAX_RESPONSE_RATE = 384000.0;
+// The rates the effect runs at.
+constexpr double MIN_RESPONSE_RATE = CORVEL_MIN_SAMPLE_RATE;
+constexpr double MAX_RESPONSE_RATE = CORVEL_MAX_SAMPLE_RATE;
 constexpr int MAX_POINTS_PER_DECADE = 100;
 
 struct ParsedArgs {

@@ -34,6 +34,13 @@ bool WriteAll(int fd, const std::string& data, const std::string& name, std::str
   return true;
 }
 
+// "44100 Hz", or "22050.5 Hz".
+std::string FormatRate(double rate) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.10g Hz", rate);
+  return text;
+}
+
 // Opens the input, or the demo signal when there is none.
 std::unique_ptr<AudioSource> OpenSource(const std::string& inPath, std::string& error) {
   if (inPath.empty()) {
@@ -87,6 +94,12 @@ int RunRender(const RenderOptions& options) {
   if (source->Channels() < 1 || source->Channels() > 2) {
     PrintError(inName + ": " + std::to_string(source->Channels()) +
                " channels; corvel renders mono and stereo files only");
+    return EXIT_RUNTIME_FAILURE;
+  }
+  if (!CorvelSupportsSampleRate(source->SampleRate())) {
+    PrintError(inName + ": " + FormatRate(source->SampleRate()) +
+               " is not a sample rate Corvel runs at (" + FormatRate(CORVEL_MIN_SAMPLE_RATE) +
+               " to " + FormatRate(CORVEL_MAX_SAMPLE_RATE) + ")");
     return EXIT_RUNTIME_FAILURE;
   }
   OutputFormatChoice format;

@@ -167,6 +167,10 @@ public:
     return true;
   }
 
+  // Empties the four delay states, as after construction; the frequency scale, the smoothed pots
+  // and the coefficients are kept. For starting again after the states went non-finite.
+  void ClearHistory() { mW1 = mW2 = mW3 = mW4 = T{}; }
+
   // Process for pots at rest (after Settle said so, with the same T and pot positions): only
   // the filter runs, with the coefficients Process would recompute to the same bits.
   T ProcessSettled(T x) { return Filter(x); }

@@ -4,7 +4,8 @@
 // A plain value type with no shared state, over a sample type T: double, or Lanes2 for two
 // filters side by side. Calc computes the denominator for frequency scale w and gang values p
 // and q; the numerator is fixed. Process runs one sample, direct form I.
-// There is no reset: the state runs on from construction.
+// The state runs on from construction; only ClearHistory, for recovery from a non-finite state,
+// empties it.
 #pragma once
 
 #include "CoefficientInputs.h"
@@ -46,6 +47,10 @@ public:
     mY1 = mY;
     return mY;
   }
+
+  // Empties the past inputs and outputs, as after construction; the coefficients are kept. For
+  // starting again after the state went non-finite.
+  void ClearHistory() { mX = mY = mX1 = mX2 = mY1 = mY2 = T{}; }
 
   IIRCoefficients<3, T> Coefficients() const {
     return {{mA0, mA1, mA2}, {Splat<T>(B0), Splat<T>(B1), Splat<T>(B2)}};

@@ -3,8 +3,8 @@
 //
 // A plain value type with no shared state, over a sample type T: double, or Lanes2 for two
 // filters side by side. Calc computes all coefficients for frequency scale w and gang values p
-// and q; Process runs one sample, direct form I. There is no reset: the state runs on from
-// construction.
+// and q; Process runs one sample, direct form I. The state runs on from construction; only
+// ClearHistory, for recovery from a non-finite state, empties it.
 //
 // The analog numerator is N2 s^2 + N3 s^3, a double zero at DC. The constant C stands in a1 and
 // a2 only; a0 and a3 have no constant term. That is this stage's defined response (it keeps the
@@ -60,6 +60,10 @@ public:
     mY1 = mY;
     return mY;
   }
+
+  // Empties the past inputs and outputs, as after construction; the coefficients are kept. For
+  // starting again after the state went non-finite.
+  void ClearHistory() { mX = mY = mX1 = mX2 = mX3 = mY1 = mY2 = mY3 = T{}; }
 
   IIRCoefficients<4, T> Coefficients() const {
     return {{mA0, mA1, mA2, mA3}, {mB0, mB1, mB2, mB3}};

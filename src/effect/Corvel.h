@@ -21,6 +21,7 @@
 #include "BAX_HC.h"
 #include "BAX_LC.h"
 #include "CorvelParams.h"
+#include "CorvelSampleRates.h"
 #include "Lanes.h"
 #include "OverSampler.h"
 #include "ParamSmoother.h"
@@ -30,6 +31,11 @@ class Corvel : public IPluginBinding {
 public:
   explicit Corvel(IPluginInstanceInfo instanceInfo);
   ~Corvel() override = default;
+
+  // The rates of CorvelSampleRates.h.
+  bool IsSampleRateSupported(double sampleRate) const override {
+    return CorvelSupportsSampleRate(sampleRate);
+  }
 
   // Filter, smoother and oversampler states all survive a reset; a new
   // sample rate takes effect because processing reads it every sample.
@@ -123,10 +129,20 @@ private:
                       double fs);
   void RunChainBaseline(double** inputs, double** outputs, int nFrames, const Modes& modes,
                         double fs);
+  void RunWidestChain(double** inputs, double** outputs, int nFrames, const Modes& modes,
+                      double fs);
+  void RunOnFiniteCopies(double** inputs, double** outputs, int nFrames, const Modes& modes,
+                         double fs);
 
   template <bool SETTLED, bool WIDE>
   void ProcessFramesPipelined(const double* inL, const double* inR, double* outL, double* outR,
                               int begin, int end, const Modes& modes, double fs);
+
+  // A NaN or an infinity in any filter would stay there for good. These find
+  // one after a block and start the filters afresh from silence; smoothers and
+  // targets (always finite) are kept, so the settings glide on unchanged.
+  bool ChainStateIsFinite() const;
+  void ClearChainState();
 
   // Smoothers, stepped once per sample (gains and outputs), twice (shelf
   // frequencies) or four times (cut filters).

@@ -1,6 +1,7 @@
 // The per-sample chain of Corvel, both channels side by side.
 #include "Corvel.h"
 
+#include "FiniteSamples.h"
 #include "FlushDenormals.h"
 #include "PreampShape.h"
 
@@ -379,6 +380,59 @@ __attribute__((flatten)) void Corvel::RunChainBaseline(double** inputs, double**
   RunChain<false>(inputs, outputs, nFrames, modes, fs);
 }
 
+void Corvel::RunWidestChain(double** inputs, double** outputs, int nFrames, const Modes& modes,
+                            double fs) {
+#ifdef CORVEL_WIDE_VECTOR_BUILDS
+  switch (std::min(sWidestSupported, sWidestAllowed)) {
+  case ChainBuild::kAvx512:
+    RunChainAvx512(inputs, outputs, nFrames, modes, fs);
+    return;
+  case ChainBuild::kAvx2:
+    RunChainAvx2(inputs, outputs, nFrames, modes, fs);
+    return;
+  case ChainBuild::kBaseline:
+    break;
+  }
+#endif
+  RunChainBaseline(inputs, outputs, nFrames, modes, fs);
+}
+
+// A NaN or infinite input sample is heard as silence: the frames run on
+// copies of the inputs with such samples made 0, a stretch at a time (in place
+// too: a stretch is copied before its outputs are written). Stretches give
+// the same bits as one run.
+void Corvel::RunOnFiniteCopies(double** inputs, double** outputs, int nFrames, const Modes& modes,
+                               double fs) {
+  constexpr int kStretch = 64;
+  double finiteL[kStretch], finiteR[kStretch];
+  for (int i = 0; i < nFrames; i += kStretch) {
+    const int n = std::min(kStretch, nFrames - i);
+    CopyFinite(inputs[0] + i, finiteL, n);
+    CopyFinite(inputs[1] + i, finiteR, n);
+    double* in[2] = {finiteL, finiteR};
+    double* out[2] = {outputs[0] + i, outputs[1] + i};
+    RunWidestChain(in, out, n, modes, fs);
+  }
+}
+
+// Every stage's state feeds its own output in the same frame, and the stages
+// run in series, so a NaN or an infinity anywhere in the filters shows in the
+// last frame's working values (which run on whatever the bypass).
+bool Corvel::ChainStateIsFinite() const {
+  const Lanes2 check = mPre * 0.0 + mLanesAB * 0.0 + mDecoded * 0.0;
+  return check[0] == 0.0 && check[1] == 0.0;
+}
+
+void Corvel::ClearChainState() {
+  mHighShelves.ClearHistory();
+  mLowShelves.ClearHistory();
+  mLowCuts.ClearHistory();
+  mHighCuts.ClearHistory();
+  mHighCutOver.Reset(kOversamplerResetSize);
+  mPreampOver.Reset(kOversamplerResetSize);
+  mPre = mLanesAB = mDecoded = Lanes2{};
+}
+
 void Corvel::ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames) {
   // Decaying filter states would otherwise crawl through subnormal numbers
   // once the input falls silent.
@@ -393,17 +447,26 @@ void Corvel::ProcessDoubleReplacing(double** inputs, double** outputs, int nFram
   // The switch acts on the first frame; on the others it would find the
   // factors already set.
   UpdateOversamplingFactor(modes.oversampling);
-#ifdef CORVEL_WIDE_VECTOR_BUILDS
-  switch (std::min(sWidestSupported, sWidestAllowed)) {
-  case ChainBuild::kAvx512:
-    RunChainAvx512(inputs, outputs, nFrames, modes, fs);
-    return;
-  case ChainBuild::kAvx2:
-    RunChainAvx2(inputs, outputs, nFrames, modes, fs);
-    return;
-  case ChainBuild::kBaseline:
-    break;
+  // The filters are stable at every supported rate, so their gain is
+  // bounded and input within this limit cannot overflow anywhere in the
+  // chain. Beyond it, or with a NaN or an infinity, the block's outputs are
+  // checked too.
+  constexpr double kTameInputLimit = 1e100;
+  const bool tame = AllWithin(inputs[0], nFrames, kTameInputLimit) &&
+                    AllWithin(inputs[1], nFrames, kTameInputLimit);
+  if (tame) {
+    RunWidestChain(inputs, outputs, nFrames, modes, fs);
+  } else {
+    RunOnFiniteCopies(inputs, outputs, nFrames, modes, fs);
   }
-#endif
-  RunChainBaseline(inputs, outputs, nFrames, modes, fs);
+  // An overflow (an absurd input, say) made something non-finite: the block's
+  // bad samples are silenced and the filters start again from the next block.
+  const bool stateFinite = ChainStateIsFinite();
+  if (!tame || !stateFinite) {
+    SilenceNonFinite(outputs[0], nFrames);
+    SilenceNonFinite(outputs[1], nFrames);
+  }
+  if (!stateFinite) {
+    ClearChainState();
+  }
 }

@@ -25,6 +25,7 @@
 #include "IPreset.h"
 #include "ITimeInfo.h"
 
+#include <cmath>
 #include <cstddef>
 
 class IEditor;
@@ -73,7 +74,7 @@ public:
   // Called with the mutex held or taking it; default locks and unlocks.
   virtual void OnParamChange(int paramIdx);
   // Audio thread, mutex held by the caller. Default: pass-through by channel
-  // count, surplus outputs zeroed.
+  // count, a NaN or infinite input sample passed as 0, surplus outputs zeroed.
   virtual void ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames);
   virtual void OnGUIOpen() {}
   virtual void OnGUIClose() {}
@@ -127,6 +128,13 @@ public:
   virtual void PresetsChangedByHost() {}
   // Resizes every scratch buffer to blockSize zeros when the size changes.
   virtual void SetBlockSize(int blockSize);
+  // Whether the plug-in can run at this sample rate. Every binding and
+  // program asks before it hands a host's or a file's rate to SetSampleRate,
+  // and refuses the rate when the answer is no. Default: any finite rate
+  // above 0 (processing divides by it). Any thread; reads no state.
+  virtual bool IsSampleRateSupported(double sampleRate) const {
+    return std::isfinite(sampleRate) && sampleRate > 0.0;
+  }
 
   // ---- Channel configurations and buffers ----
 

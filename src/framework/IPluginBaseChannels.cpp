@@ -2,16 +2,26 @@
 // a render block.
 #include "IPluginBase.h"
 
+#include "FiniteSamples.h"
 #include "FlushDenormals.h"
 #include "Log.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cfloat>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 namespace {
+
+// A double sample as a float host receives it. Beyond the float range the
+// conversion would give an infinity, which no host should be handed: such a
+// sample becomes the largest float of its sign instead.
+inline float ToFloatSample(double x) {
+  const double limited = x > FLT_MAX ? FLT_MAX : (x < -FLT_MAX ? -FLT_MAX : x);
+  return static_cast<float>(limited);
+}
 
 // Channel counts beyond this are taken for a malformed token.
 constexpr long kMaxChannelsPerConfig = 1024;
@@ -84,8 +94,12 @@ void IPluginBase::ProcessDoubleReplacing(double** inputs, double** outputs, int 
   const int nOut = NOutChannels();
   const size_t bytes = sizeof(double) * static_cast<size_t>(nFrames);
   for (int i = 0; i < nOut && i < nIn; ++i) {
-    if (inputs && inputs[i] && outputs[i] && inputs[i] != outputs[i]) {
-      std::memmove(outputs[i], inputs[i], bytes);
+    if (inputs && inputs[i] && outputs[i]) {
+      if (inputs[i] != outputs[i]) {
+        std::memmove(outputs[i], inputs[i], bytes);
+      }
+      // A host's bypass must not hand on what would poison the next unit.
+      SilenceNonFinite(outputs[i], nFrames);
     }
   }
   for (int i = std::min(nIn, nOut); i < nOut; ++i) {
@@ -292,11 +306,11 @@ void IPluginBase::ConvertOutputsToFloat(int nFrames, bool accumulate) {
     }
     if (accumulate) {
       for (int s = 0; s < nFrames; ++s) {
-        pDest[s] += static_cast<float>(pSrc[s]);
+        pDest[s] += ToFloatSample(pSrc[s]);
       }
     } else {
       for (int s = 0; s < nFrames; ++s) {
-        pDest[s] = static_cast<float>(pSrc[s]);
+        pDest[s] = ToFloatSample(pSrc[s]);
       }
     }
   }

@@ -48,6 +48,19 @@ public:
   void InformHostOfParamChange(int idx, double normalized) override {
     mInformed.push_back({idx, normalized});
   }
+  // With mOutputOverride set, processing writes its values (repeated) to
+  // every output instead of passing the input through.
+  void ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames) override {
+    if (mOutputOverride.empty()) {
+      IPluginStandalone::ProcessDoubleReplacing(inputs, outputs, nFrames);
+      return;
+    }
+    for (int c = 0; c < NOutChannels(); ++c) {
+      for (int s = 0; s < nFrames; ++s) {
+        outputs[c][s] = mOutputOverride[static_cast<size_t>(s) % mOutputOverride.size()];
+      }
+    }
+  }
 
   struct Informed {
     int idx;
@@ -55,4 +68,5 @@ public:
   };
   std::vector<int> mChanged;
   std::vector<Informed> mInformed;
+  std::vector<double> mOutputOverride;
 };

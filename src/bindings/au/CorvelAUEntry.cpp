@@ -152,9 +152,9 @@ ComponentResult DispatchUnitSelector(IPluginAU* pPlug, SInt16 what, const Slots&
       break;
     return pPlug->DoAddRenderNotify(slots.Pointer<AURenderCallback>(1), slots.Pointer<void*>(2));
   case kAudioUnitRemoveRenderNotifySelect:
-    if (!slots.Has(1))
+    if (!slots.Has(2))
       break;
-    return pPlug->DoRemoveRenderNotify(slots.Pointer<AURenderCallback>(1));
+    return pPlug->DoRemoveRenderNotify(slots.Pointer<AURenderCallback>(1), slots.Pointer<void*>(2));
   case kAudioUnitScheduleParametersSelect:
     if (!slots.Has(2))
       break;
@@ -347,9 +347,9 @@ OSStatus AUMethodAddRenderNotify(void* self, AURenderCallback proc, void* userDa
   return pPlug ? pPlug->DoAddRenderNotify(proc, userData) : kAUBindingErr_BadArgument;
 }
 
-OSStatus AUMethodRemoveRenderNotify(void* self, AURenderCallback proc, void* /*userData*/) {
+OSStatus AUMethodRemoveRenderNotify(void* self, AURenderCallback proc, void* userData) {
   IPluginAU* pPlug = PlugOfRecord(self);
-  return pPlug ? pPlug->DoRemoveRenderNotify(proc) : kAUBindingErr_BadArgument;
+  return pPlug ? pPlug->DoRemoveRenderNotify(proc, userData) : kAUBindingErr_BadArgument;
 }
 
 OSStatus AUMethodScheduleParameters(void* self, const AudioUnitParameterEvent* events,

@@ -11,7 +11,6 @@
 #include "IPluginAUTypes.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -405,8 +404,7 @@ OSStatus IPluginAU::SetProperty(AudioUnitPropertyID propID, AudioUnitScope scope
     if (fits(sizeof sampleRate)) {
       std::memcpy(&sampleRate, pData, sizeof sampleRate);
     }
-    // The effect divides by the rate every sample.
-    if (!(std::isfinite(sampleRate) && sampleRate > 0.0)) {
+    if (!IsSampleRateSupported(sampleRate)) {
       return kAudioUnitErr_InvalidPropertyValue;
     }
     SetSampleRate(sampleRate);
