@@ -29,7 +29,9 @@ public:
       GetParam(i)->InitInt("p", i + 1, 0, 20);
     }
     for (int i = 0; i < nPresets; ++i) {
-      MakeDefaultPreset(("P" + std::to_string(i)).c_str());
+      char name[16];
+      std::snprintf(name, sizeof name, "P%d", i);
+      MakeDefaultPreset(name);
     }
   }
   std::vector<double> Values() const {
