@@ -67,9 +67,11 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s: cannot read\n", path.c_str());
       return 1;
     }
-    // A copy of exactly the file's size, so reading past it is caught.
+    // A copy of exactly the file's size, so reading past it is caught. An
+    // empty input still comes with a valid pointer, as libFuzzer gives it.
     std::vector<std::uint8_t> exact(bytes);
-    LLVMFuzzerTestOneInput(exact.data(), exact.size());
+    static const std::uint8_t none = 0;
+    LLVMFuzzerTestOneInput(exact.empty() ? &none : exact.data(), exact.size());
   }
   std::printf("replayed %zu inputs\n", inputs.size());
   return 0;
