@@ -11,6 +11,7 @@ Usage:
   corvel render [IN] OUT [options]   put an audio file (or the built-in demo signal) through Corvel
   corvel params                      list the 13 parameters
   corvel response [options]          measure and plot the frequency response of a setting
+  corvel preset save|show FILE       write a program or bank file, or show one
   corvel COMMAND --help              options of a command
   corvel --version
 
@@ -40,6 +41,9 @@ Options:
       --at FRAME:PARAM=VALUE
                            change a parameter before frame FRAME of IN
                            (repeatable); the block holding FRAME is split there
+      --preset FILE        start from a program file (.fxp) or a bank file
+                           (.fxb: its current program); --set and --at
+                           apply on top of it
       --no-settle          start the effect cold (see above)
   -b, --block N            frames per processing call, 1-65536 (default 512)
       --encoding E         s16, s24, f32 or f64 (default: the input's; f32 for
@@ -70,6 +74,25 @@ Options:
       --points N           points per decade, 1-100 (default 10); 100 Hz,
                            1 kHz and 10 kHz are always measured
       --plot FILE.svg      also draw the response as an SVG plot
+  -h, --help               this text
+)";
+
+const char* PRESET_HELP = R"(Usage: corvel preset save OUT [options]
+       corvel preset show FILE
+
+save writes the defaults, changed by --set, as a program file (OUT.fxp) or
+as a bank file holding that one program (OUT.fxb). OUT is written under a
+temporary name and renamed when complete; a failed save leaves an existing
+OUT as it was.
+
+show checks a program or bank file whole, as the plug-in does before it
+loads one, and prints each program's name and every parameter's value and
+display text. A file the plug-in would refuse is reported with the reason.
+
+Options of save:
+  -s, --set PARAM=VALUE    set a parameter (repeatable), as for render
+      --name TEXT          the program's name (at most 27 bytes are kept;
+                           default "-")
   -h, --help               this text
 )";
 
@@ -204,6 +227,15 @@ bool ParseRender(ArgCursor& cursor, ParsedArgs& parsed, std::string& error) {
       o.quiet = true;
     } else if (arg == "--no-settle") {
       o.settle = false;
+    } else if (arg == "--preset") {
+      if (!cursor.Value(arg, value, error)) {
+        return false;
+      }
+      if (value.empty()) {
+        error = arg + ": empty file name";
+        return false;
+      }
+      o.presetPath = value;
     } else {
       error = arg + ": unknown option for render (see corvel render --help)";
       return false;
@@ -286,6 +318,57 @@ bool ParseResponse(ArgCursor& cursor, ParsedArgs& parsed, std::string& error) {
   return true;
 }
 
+bool ParsePreset(ArgCursor& cursor, ParsedArgs& parsed, std::string& error) {
+  PresetOptions& o = parsed.preset;
+  std::vector<std::string> positional;
+  while (!cursor.Done()) {
+    const std::string arg = cursor.Next();
+    if (cursor.OptionsEnded() || !IsOption(arg)) {
+      positional.push_back(arg);
+      continue;
+    }
+    std::string value;
+    if (arg == "--") {
+      cursor.EndOptions();
+    } else if (arg == "-s" || arg == "--set") {
+      if (!TakeSet(cursor, arg, o.sets, parsed.warnings, error)) {
+        return false;
+      }
+    } else if (arg == "--name") {
+      if (!cursor.Value(arg, o.name, error)) {
+        return false;
+      }
+    } else {
+      error = arg + ": unknown option for preset (see corvel preset --help)";
+      return false;
+    }
+    if (cursor.HasUnusedValue()) {
+      error = arg + ": takes no value";
+      return false;
+    }
+  }
+  if (positional.empty() || (positional[0] != "save" && positional[0] != "show")) {
+    error = "preset: expected save or show (see corvel preset --help)";
+    return false;
+  }
+  o.action = positional[0] == "save" ? PresetOptions::Action::Save : PresetOptions::Action::Show;
+  if (positional.size() != 2 || positional[1].empty()) {
+    error = "preset " + positional[0] + ": expected one file name";
+    return false;
+  }
+  o.path = positional[1];
+  if (o.action == PresetOptions::Action::Show && (!o.sets.empty() || !o.name.empty())) {
+    error = "preset show: takes no --set or --name";
+    return false;
+  }
+  if (o.action == PresetOptions::Action::Save && !o.path.ends_with(".fxp") &&
+      !o.path.ends_with(".fxb")) {
+    error = "preset save: " + Quoted(o.path) + ": name a program (.fxp) or bank (.fxb) file";
+    return false;
+  }
+  return true;
+}
+
 bool ParseParams(ArgCursor& cursor, std::string& error) {
   if (!cursor.Done()) {
     error = Quoted(cursor.Next()) + ": params takes no arguments";
@@ -299,7 +382,7 @@ bool ParseParams(ArgCursor& cursor, std::string& error) {
 bool ParseArgs(const std::vector<std::string>& args, ParsedArgs& parsed, std::string& error) {
   parsed = ParsedArgs{};
   if (args.empty()) {
-    error = "missing command (render, params or response; see corvel --help)";
+    error = "missing command (render, params, response or preset; see corvel --help)";
     return false;
   }
   const std::string& first = args[0];
@@ -322,9 +405,11 @@ bool ParseArgs(const std::vector<std::string>& args, ParsedArgs& parsed, std::st
   }
   if (parsed.action == ParsedArgs::Action::Help) {
     const std::string& topic = first == "help" && args.size() > 1 ? args[1] : first;
-    parsed.hasCommand = topic == "render" || topic == "params" || topic == "response";
+    parsed.hasCommand =
+        topic == "render" || topic == "params" || topic == "response" || topic == "preset";
     parsed.command = topic == "params"     ? CommandKind::Params
                      : topic == "response" ? CommandKind::Response
+                     : topic == "preset"   ? CommandKind::Preset
                                            : CommandKind::Render;
     return true;
   }
@@ -343,8 +428,13 @@ bool ParseArgs(const std::vector<std::string>& args, ParsedArgs& parsed, std::st
     parsed.command = CommandKind::Response;
     return ParseResponse(cursor, parsed, error);
   }
+  if (first == "preset") {
+    parsed.command = CommandKind::Preset;
+    return ParsePreset(cursor, parsed, error);
+  }
   parsed.hasCommand = false;
-  error = Quoted(first) + ": unknown command (render, params or response; see corvel --help)";
+  error =
+      Quoted(first) + ": unknown command (render, params, response or preset; see corvel --help)";
   return false;
 }
 
@@ -359,6 +449,8 @@ const char* HelpText(bool hasCommand, CommandKind command) {
     return PARAMS_HELP;
   case CommandKind::Response:
     return RESPONSE_HELP;
+  case CommandKind::Preset:
+    return PRESET_HELP;
   }
   return OVERVIEW_HELP;
 }

@@ -3,6 +3,7 @@
 //   corvel render [IN] OUT [options]
 //   corvel params
 //   corvel response [options]
+//   corvel preset save OUT.fxp|OUT.fxb [options] | corvel preset show FILE
 //   corvel --help | --version, and --help on every command
 //
 // Options take their value as the next argument or after '=' (--block=256);
@@ -17,7 +18,7 @@
 #include <string>
 #include <vector>
 
-enum class CommandKind { Render, Params, Response };
+enum class CommandKind { Render, Params, Response, Preset };
 
 struct RenderOptions {
   std::string inPath; // empty: the built-in demo signal
@@ -27,7 +28,15 @@ struct RenderOptions {
   std::vector<TimedAssignment> changes;
   int blockSize = 512;
   bool quiet = false;
-  bool settle = true; // --no-settle: the cold start a host's first render has
+  bool settle = true;     // --no-settle: the cold start a host's first render has
+  std::string presetPath; // --preset: a program or bank file to start from
+};
+
+struct PresetOptions {
+  enum class Action { Save, Show } action = Action::Show;
+  std::string path;
+  std::vector<ParamAssignment> sets; // save: applied to the defaults
+  std::string name;                  // save: the program's name ("-" when empty)
 };
 
 struct ResponseOptions {
@@ -50,6 +59,7 @@ struct ParsedArgs {
   CommandKind command = CommandKind::Render;
   RenderOptions render;
   ResponseOptions response;
+  PresetOptions preset;
   std::vector<std::string> warnings; // clamped values, to print before running
 };
 

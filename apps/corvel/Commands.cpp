@@ -4,6 +4,7 @@
 #include "DemoSignal.h"
 #include "IoErrors.h"
 #include "ParamsListing.h"
+#include "PresetAssignments.h"
 #include "Render.h"
 #include "Response.h"
 #include "SafeOutputFile.h"
@@ -85,6 +86,13 @@ int RunRender(const RenderOptions& options) {
   }
 
   std::string error;
+  // A preset file's values come first; --set applies on top of them.
+  std::vector<ParamAssignment> sets;
+  if (!options.presetPath.empty() && !ReadPresetAssignments(options.presetPath, sets, error)) {
+    PrintError(error);
+    return EXIT_RUNTIME_FAILURE;
+  }
+  sets.insert(sets.end(), options.sets.begin(), options.sets.end());
   std::unique_ptr<AudioSource> source = OpenSource(options.inPath, error);
   if (!source) {
     PrintError(error);
@@ -128,7 +136,7 @@ int RunRender(const RenderOptions& options) {
   }
   Progress progress(!options.quiet && isatty(STDERR_FILENO) == 1, source->Frames(),
                     source->SampleRate());
-  const RenderSettings settings{options.blockSize, options.sets, options.changes, options.settle};
+  const RenderSettings settings{options.blockSize, sets, options.changes, options.settle};
   RenderResult result;
   const AudioSink sink = [&writer](double* frames, std::uint64_t n, std::string& err) {
     return writer.Write(frames, n, err);

@@ -27,6 +27,10 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
 
 class IEditor;
 
@@ -240,6 +244,47 @@ public:
   void PruneUninitializedPresets();
   Core_PtrList<IPreset>& GetPresets() { return mPresets; }
 
+  // ---- Program and bank files, preset dumps ----
+  //
+  // Program files (fxp) hold the current program, bank files (fxb) the whole
+  // preset list (PresetFileFormat.h has the layouts). Loading checks the
+  // whole file before it changes anything: a refused file leaves every
+  // parameter and preset as it was, and the call returns false with the
+  // reason in *pError when given. A file is applied under the plug-in mutex,
+  // so a render never sees half of it; a program is stored into the current
+  // preset, which is then restored, and the host is told of the program
+  // change. Saving takes a snapshot under the mutex and writes it without
+  // holding it: beside the file, flushed, closed and renamed over it, so a
+  // failed save keeps the old file. Main thread.
+  bool SaveProgramAsFXP(const char* fileName, std::string* pError = nullptr);
+  bool LoadProgramFromFXP(const char* fileName, std::string* pError = nullptr);
+  bool SaveBankAsFXB(const char* fileName, std::string* pError = nullptr);
+  bool LoadBankFromFXB(const char* fileName, std::string* pError = nullptr);
+  // The same with the file's bytes in memory. Making a file fails only when
+  // the plug-in's own chunk cannot be written.
+  bool MakeProgramFile(std::vector<std::uint8_t>& out);
+  bool MakeBankFile(std::vector<std::uint8_t>& out);
+  bool LoadProgramFromBytes(std::span<const std::uint8_t> bytes, std::string* pError = nullptr);
+  bool LoadBankFromBytes(std::span<const std::uint8_t> bytes, std::string* pError = nullptr);
+  // Clears the chunk and writes the header a plug-in chunk inside a file
+  // starts with: 0x70666674, then the chunk version 0x00010000, native order.
+  void InitChunkWithPluginVer(ByteChunk* pChunk);
+  // When that header is at *pPos: returns its version and advances *pPos by
+  // 8 (sets it to -1 when the version does not fit). Otherwise returns 0 and
+  // leaves *pPos.
+  int GetPluginVerFromChunk(ByteChunk* pChunk, int* pPos);
+  // Text for pasting into an effect's constructor: a MakePresetFromNamedParams
+  // call with the current values (paramEnumNames names each parameter's
+  // constant, one per index), or MakePresetFromBlob calls with the base64 of
+  // the current preset or of every preset. Names are escaped for C source and
+  // numbers written the same in every locale. False with a reason when the
+  // names are missing, there is no current preset, or the file cannot be
+  // written; an empty preset list dumps an empty bank.
+  bool DumpPresetSrcCode(const char* fileName, const char* const* paramEnumNames,
+                         std::string* pError = nullptr);
+  bool DumpPresetBlob(const char* fileName, std::string* pError = nullptr);
+  bool DumpBankBlob(const char* fileName, std::string* pError = nullptr);
+
   // ---- Identity, host and versions ----
 
   const char* GetEffectName() const { return mEffectName; }
@@ -285,6 +330,12 @@ private:
   void DisconnectToScratch(InChannel* pIn);
   void DisconnectToScratch(OutChannel* pOut);
   IPreset* TakeNextUninitializedPreset(const char* name);
+  // Restores preset idx after a file was applied; when its stored chunk
+  // cannot be read, idx becomes current all the same and the effect is told
+  // of every parameter, so what the file set is what plays.
+  void SelectPresetAfterLoad(int idx);
+  bool ApplyProgramFile(std::span<const std::uint8_t> bytes, std::string& error);
+  bool ApplyBankFile(std::span<const std::uint8_t> bytes, std::string& error);
 
   Core_PtrList<ChannelIO> mChannelIO;
   Core_Mutex mMutex;

@@ -36,10 +36,11 @@ public:
 
 class TestPlugin : public IPluginStandalone {
 public:
-  explicit TestPlugin(int nParams = 3, const char* channelIO = "1-1 2-2", int nPresets = 1)
+  explicit TestPlugin(int nParams = 3, const char* channelIO = "1-1 2-2", int nPresets = 1,
+                      bool doesChunks = false)
       : IPluginStandalone(IPluginInstanceInfo{}, nParams, channelIO, nPresets, "Test", "", "Maker",
                           0x00030100, MakeFourCharCode("Tst1"), MakeFourCharCode("Mkr1"), 0, false,
-                          false, false, 0) {}
+                          doesChunks, false, 0) {}
 
   void OnParamChange(int idx) override {
     Core_MutexLock lock(GetMutex());
