@@ -3,6 +3,7 @@
 //   corvel render [IN] OUT [options]
 //   corvel params
 //   corvel response [options]
+//   corvel snapshot OUT.png [options]
 //   corvel --help | --version, and --help on every command
 //
 // Options take their value as the next argument or after '=' (--block=256);
@@ -16,7 +17,7 @@
 #include <string>
 #include <vector>
 
-enum class CommandKind { Render, Params, Response };
+enum class CommandKind { Render, Params, Response, Snapshot };
 
 struct RenderOptions {
   std::string inPath; // empty: the built-in demo signal
@@ -36,6 +37,13 @@ struct ResponseOptions {
   std::string plotPath; // empty: no plot
 };
 
+struct SnapshotOptions {
+  std::string outPath;
+  std::vector<ParamAssignment> sets;
+  double sampleRate = 44100.0;
+  std::string imageDir; // empty: the build's image folder
+};
+
 constexpr int MAX_BLOCK_SIZE = 65536;
 constexpr double MIN_RESPONSE_RATE = 8000.0;
 constexpr double MAX_RESPONSE_RATE = 384000.0;
@@ -48,6 +56,7 @@ struct ParsedArgs {
   CommandKind command = CommandKind::Render;
   RenderOptions render;
   ResponseOptions response;
+  SnapshotOptions snapshot;
   std::vector<std::string> warnings; // clamped values, to print before running
 };
 
