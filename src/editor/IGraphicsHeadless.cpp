@@ -15,7 +15,8 @@ bool IGraphicsHeadless::DrawScreen(IRECT* /*pR*/) {
 Raster_IBitmap* IGraphicsHeadless::OSLoadBitmap(int /*id*/, const char* name) {
   Core_String fileName;
   Raster_IBitmap* pBitmap = nullptr;
-  if (ImageResourceFileName(name, &fileName)) {
+  // No folder, no images: a name alone must not be looked up elsewhere.
+  if (!mResourceDir.empty() && ImageResourceFileName(name, &fileName)) {
     const std::string path = mResourceDir + "/" + fileName.Get();
     pBitmap = Raster_LoadPNG(path.c_str());
   }
