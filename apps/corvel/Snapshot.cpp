@@ -82,7 +82,8 @@ int RunSnapshot(const SnapshotOptions& options) {
   if (!picture.missingImages.empty()) {
     std::string names;
     for (const std::string& name : picture.missingImages) {
-      names += (names.empty() ? "" : ", ") + BaseName(name);
+      names += names.empty() ? "" : ", ";
+      names += BaseName(name);
     }
     PrintError(imageDir + ": cannot load the editor's images " + names +
                " (--images names the folder that holds them)");

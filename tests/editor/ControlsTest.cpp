@@ -332,7 +332,8 @@ public:
 TEST(Controls, AddressesOfAnyLengthOpenAndFallBack) {
   RecordingPlug plug(1);
   UrlRecorder gui(&plug);
-  const std::string longAddress = "https://bad.example/" + std::string(400, 'x');
+  std::string longAddress = "https://bad.example/";
+  longAddress.append(400, 'x');
   gui.AttachControl(new IURLControl(&plug, IRECT(0, 0, 10, 10), longAddress.c_str(),
                                     "https://good.example/", "could not open"));
   gui.AttachControl(new IURLControl(&plug, IRECT(20, 0, 30, 10), "https://good.example/a"));

@@ -37,11 +37,11 @@ std::string FileName(const char* layoutName) {
 class RecordingCorvel : public Corvel {
 public:
   RecordingCorvel() : Corvel(IPluginInstanceInfo{}) {}
-  void BeginInformHostOfParamChange(int idx) override { mHost.Add("begin " + std::to_string(idx)); }
+  void BeginInformHostOfParamChange(int idx) override { mHost.Add(Gesture("begin", idx)); }
   void InformHostOfParamChange(int idx, double normalized) override {
     mHost.Add(Change(idx, normalized));
   }
-  void EndInformHostOfParamChange(int idx) override { mHost.Add("end " + std::to_string(idx)); }
+  void EndInformHostOfParamChange(int idx) override { mHost.Add(Gesture("end", idx)); }
   HostLog mHost;
 };
 

@@ -34,6 +34,13 @@ bool HostLog::Balanced() const {
   return true;
 }
 
+std::string Gesture(const char* what, int paramIdx) {
+  std::string line = what;
+  line += ' ';
+  line += std::to_string(paramIdx);
+  return line;
+}
+
 std::string Change(int paramIdx, double normalized) {
   char text[64];
   std::snprintf(text, sizeof text, "change %d %.4f", paramIdx, normalized);
@@ -45,12 +52,14 @@ RecordingPlug::RecordingPlug(int nParams, int nUntyped)
                         0x00010000, MakeFourCharCode("Rec1"), MakeFourCharCode("Mkr1"), 0, false,
                         false, false, 0) {
   for (int i = 0; i < nParams - nUntyped; ++i) {
-    GetParam(i)->InitInt(("P" + std::to_string(i)).c_str(), 10, 0, 20, "%");
+    std::string name = "P";
+    name += std::to_string(i);
+    GetParam(i)->InitInt(name.c_str(), 10, 0, 20, "%");
   }
 }
 
 void RecordingPlug::BeginInformHostOfParamChange(int idx) {
-  mHost.Add("begin " + std::to_string(idx));
+  mHost.Add(Gesture("begin", idx));
 }
 
 void RecordingPlug::InformHostOfParamChange(int idx, double normalized) {
@@ -58,7 +67,7 @@ void RecordingPlug::InformHostOfParamChange(int idx, double normalized) {
 }
 
 void RecordingPlug::EndInformHostOfParamChange(int idx) {
-  mHost.Add("end " + std::to_string(idx));
+  mHost.Add(Gesture("end", idx));
 }
 
 std::unique_ptr<IGraphicsHeadless> MakeEditor(RecordingPlug* pPlug, int w, int h,

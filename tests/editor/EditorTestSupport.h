@@ -24,6 +24,8 @@ private:
   std::vector<std::string> mLines;
 };
 
+// "begin 2", "end 2", "change 2 0.5500": what the host heard.
+std::string Gesture(const char* what, int paramIdx);
 std::string Change(int paramIdx, double normalized);
 
 // A plug-in on the standalone binding whose first nParams - nUntyped

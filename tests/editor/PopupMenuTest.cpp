@@ -47,7 +47,9 @@ TEST(IPopupMenu, ItemsGoWhereTheIndexSays) {
 TEST(IPopupMenu, PrefixesNumberItemsFromOne) {
   IPopupMenu menu;
   for (int i = 0; i < 12; ++i) {
-    menu.AddItem(("item" + std::to_string(i)).c_str());
+    std::string title = "item";
+    title += std::to_string(i);
+    menu.AddItem(title.c_str());
   }
   struct Case {
     int style;
