@@ -179,6 +179,12 @@ TEST(IGraphics, GesturesBalance) {
          e.gui->OnMouseUp(30, 30, &e.left);
        },
        {"begin 2", "end 2", "begin 2", "end 2"}},
+      {"a press the release never came for, then one on nothing",
+       [](Editor& e) {
+         e.gui->OnMouseDown(30, 30, &e.left);
+         e.gui->OnMouseDown(150, 80, &e.left);
+       },
+       {"begin 2", "end 2"}},
       {"closed during a drag",
        [](Editor& e) {
          e.gui->OnMouseDown(30, 30, &e.left);
