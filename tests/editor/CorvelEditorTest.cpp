@@ -18,14 +18,12 @@ namespace {
 // The stand-in images, written once for the whole program (the image cache
 // is process-wide, so every test sees the same ones).
 const std::string& ArtDir() {
-  static ScratchDir* dir = [] {
-    auto* d = new ScratchDir;
-    if (!WritePlaceholderArt(d->Path())) {
-      ADD_FAILURE() << "cannot write the placeholder images";
-    }
-    return d;
-  }();
-  return dir->Path();
+  static const ScratchDir dir;
+  static const bool written = WritePlaceholderArt(dir.Path());
+  if (!written) {
+    ADD_FAILURE() << "cannot write the placeholder images into " << dir.Path();
+  }
+  return dir.Path();
 }
 
 std::string FileName(const char* layoutName) {
