@@ -72,8 +72,7 @@ const std::vector<InfoCase> kInfoCases = {
      0, kAudioUnitErr_InvalidProperty, 0, false},
     {"ParameterValueStrings (element 13)", kAudioUnitProperty_ParameterValueStrings, kGlobal, 13,
      kAudioUnitErr_InvalidElement, 0, false},
-    {"GetUIComponentList (no editor)", kAudioUnitProperty_GetUIComponentList, kGlobal, 0,
-     kAudioUnitErr_InvalidProperty, 0, false},
+    {"GetUIComponentList", kAudioUnitProperty_GetUIComponentList, kGlobal, 0, noErr, 20, false},
     {"AudioChannelLayout", kAudioUnitProperty_AudioChannelLayout, kOutput, 0,
      kAudioUnitErr_InvalidPropertyValue, 0, false},
     {"TailTime", kAudioUnitProperty_TailTime, kGlobal, 0, noErr, 8, false},
@@ -103,8 +102,7 @@ const std::vector<InfoCase> kInfoCases = {
      kAudioUnitErr_InvalidElement, 0, false},
     {"ElementName (global scope)", kAudioUnitProperty_ElementName, kGlobal, 0,
      kAudioUnitErr_InvalidScope, 0, false},
-    {"CocoaUI (no editor)", kAudioUnitProperty_CocoaUI, kGlobal, 0, kAudioUnitErr_InvalidProperty,
-     0, false},
+    {"CocoaUI", kAudioUnitProperty_CocoaUI, kGlobal, 0, noErr, 16, false},
     {"SupportedChannelLayoutTags", kAudioUnitProperty_SupportedChannelLayoutTags, kOutput, 0,
      kAudioUnitErr_InvalidProperty, 0, false},
     {"ParameterStringFromValue", kAudioUnitProperty_ParameterStringFromValue, kGlobal, 0, noErr, 24,
@@ -205,6 +203,22 @@ void CheckFreshValues(ValidationContext& ctx, AudioUnit unit) {
   void* object = nullptr;
   r.Check("get: the private plug-in object",
           GetProp(unit, kPlugInObjectProperty, kGlobal, 0, object) == noErr && object);
+
+  // The editor: a view component of the unit's own codes, and the Cocoa view
+  // factory class found in the unit's bundle.
+  ComponentDescription view{};
+  r.Check("get: the view component is 'auvw' with the unit's subtype and manufacturer",
+          GetProp(unit, kAudioUnitProperty_GetUIComponentList, kGlobal, 0, view) == noErr &&
+              view.componentType == kAudioUnitCarbonViewComponentType &&
+              view.componentSubType == ctx.bundle.description.componentSubType &&
+              view.componentManufacturer == ctx.bundle.description.componentManufacturer);
+  AudioUnitCocoaViewInfo cocoa{};
+  const OSStatus cocoaStatus = GetProp(unit, kAudioUnitProperty_CocoaUI, kGlobal, 0, cocoa);
+  const CFHolder location(cocoa.mCocoaAUViewBundleLocation);
+  const CFHolder viewClass(cocoa.mCocoaAUViewClass[0]);
+  r.Check("get: the Cocoa view is the bundle's class \"Corvel_View\"",
+          cocoaStatus == noErr && location.get() && StringOf(viewClass.get()) == "Corvel_View",
+          "class \"" + StringOf(viewClass.get()) + "\"");
 
   Float64 small = 0.0;
   UInt32 tooSmall = 4;

@@ -12,6 +12,7 @@ Usage:
   corvel params                      list the 13 parameters
   corvel response [options]          measure and plot the frequency response of a setting
   corvel preset save|show FILE       write a program or bank file, or show one
+  corvel snapshot OUT.png [options]  draw the editor with a setting into a PNG image
   corvel COMMAND --help              options of a command
   corvel --version
 
@@ -93,6 +94,23 @@ Options of save:
   -s, --set PARAM=VALUE    set a parameter (repeatable), as for render
       --name TEXT          the program's name (at most 27 bytes are kept;
                            default "-")
+  -h, --help               this text
+)";
+
+const char* SNAPSHOT_HELP = R"(Usage: corvel snapshot OUT.png [options]
+
+Draws Corvel's editor (1096 x 314 pixels) as a host shows it, with the
+given settings, and writes the picture to OUT.png; no display is needed.
+The editor's images are read from the folder the build draws them into, or
+from --images DIR. OUT is written under a temporary name and renamed when
+complete; an existing OUT is replaced only then, and keeps its permissions.
+
+Options:
+  -s, --set PARAM=VALUE    set a parameter (repeatable), as for render
+      --rate HZ            the sample rate the effect runs at, 8000-192000
+                           (default 44100)
+      --images DIR         the folder holding the editor's images (BG.png,
+                           LGL.png, ...)
   -h, --help               this text
 )";
 
@@ -369,6 +387,78 @@ bool ParsePreset(ArgCursor& cursor, ParsedArgs& parsed, std::string& error) {
   return true;
 }
 
+// Whether the name ends in ".png", in any letter case.
+bool IsPngName(const std::string& path) {
+  if (path.size() < 5) {
+    return false;
+  }
+  std::string ext = path.substr(path.size() - 4);
+  for (char& c : ext) {
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return ext == ".png" && path[path.size() - 5] != '/';
+}
+
+bool ParseSnapshot(ArgCursor& cursor, ParsedArgs& parsed, std::string& error) {
+  SnapshotOptions& o = parsed.snapshot;
+  std::vector<std::string> positional;
+  while (!cursor.Done()) {
+    const std::string arg = cursor.Next();
+    if (cursor.OptionsEnded() || !IsOption(arg)) {
+      positional.push_back(arg);
+      continue;
+    }
+    std::string value;
+    if (arg == "--") {
+      cursor.EndOptions();
+    } else if (arg == "-s" || arg == "--set") {
+      if (!TakeSet(cursor, arg, o.sets, parsed.warnings, error)) {
+        return false;
+      }
+    } else if (arg == "--rate") {
+      if (!cursor.Value(arg, value, error)) {
+        return false;
+      }
+      if (!ParseReal(value, MIN_RESPONSE_RATE, MAX_RESPONSE_RATE, o.sampleRate)) {
+        error = arg + " " + Quoted(value) + ": expected a rate from " +
+                std::to_string(static_cast<int>(MIN_RESPONSE_RATE)) + " to " +
+                std::to_string(static_cast<int>(MAX_RESPONSE_RATE)) + " Hz";
+        return false;
+      }
+    } else if (arg == "--images") {
+      if (!cursor.Value(arg, value, error)) {
+        return false;
+      }
+      if (value.empty()) {
+        error = arg + ": empty folder name";
+        return false;
+      }
+      o.imageDir = value;
+    } else {
+      error = arg + ": unknown option for snapshot (see corvel snapshot --help)";
+      return false;
+    }
+    if (cursor.HasUnusedValue()) {
+      error = arg + ": takes no value";
+      return false;
+    }
+  }
+  if (positional.empty()) {
+    error = "snapshot: missing OUT.png (see corvel snapshot --help)";
+    return false;
+  }
+  if (positional.size() > 1) {
+    error = "snapshot: " + Quoted(positional[1]) + ": one output file only";
+    return false;
+  }
+  o.outPath = positional[0];
+  if (!IsPngName(o.outPath)) {
+    error = "snapshot: " + Quoted(o.outPath) + ": the picture is a PNG image; name it *.png";
+    return false;
+  }
+  return true;
+}
+
 bool ParseParams(ArgCursor& cursor, std::string& error) {
   if (!cursor.Done()) {
     error = Quoted(cursor.Next()) + ": params takes no arguments";
@@ -382,7 +472,7 @@ bool ParseParams(ArgCursor& cursor, std::string& error) {
 bool ParseArgs(const std::vector<std::string>& args, ParsedArgs& parsed, std::string& error) {
   parsed = ParsedArgs{};
   if (args.empty()) {
-    error = "missing command (render, params, response or preset; see corvel --help)";
+    error = "missing command (render, params, response, preset or snapshot; see corvel --help)";
     return false;
   }
   const std::string& first = args[0];
@@ -405,11 +495,12 @@ bool ParseArgs(const std::vector<std::string>& args, ParsedArgs& parsed, std::st
   }
   if (parsed.action == ParsedArgs::Action::Help) {
     const std::string& topic = first == "help" && args.size() > 1 ? args[1] : first;
-    parsed.hasCommand =
-        topic == "render" || topic == "params" || topic == "response" || topic == "preset";
+    parsed.hasCommand = topic == "render" || topic == "params" || topic == "response" ||
+                        topic == "preset" || topic == "snapshot";
     parsed.command = topic == "params"     ? CommandKind::Params
                      : topic == "response" ? CommandKind::Response
                      : topic == "preset"   ? CommandKind::Preset
+                     : topic == "snapshot" ? CommandKind::Snapshot
                                            : CommandKind::Render;
     return true;
   }
@@ -432,9 +523,13 @@ bool ParseArgs(const std::vector<std::string>& args, ParsedArgs& parsed, std::st
     parsed.command = CommandKind::Preset;
     return ParsePreset(cursor, parsed, error);
   }
+  if (first == "snapshot") {
+    parsed.command = CommandKind::Snapshot;
+    return ParseSnapshot(cursor, parsed, error);
+  }
   parsed.hasCommand = false;
-  error =
-      Quoted(first) + ": unknown command (render, params, response or preset; see corvel --help)";
+  error = Quoted(first) +
+          ": unknown command (render, params, response, preset or snapshot; see corvel --help)";
   return false;
 }
 
@@ -451,6 +546,8 @@ const char* HelpText(bool hasCommand, CommandKind command) {
     return RESPONSE_HELP;
   case CommandKind::Preset:
     return PRESET_HELP;
+  case CommandKind::Snapshot:
+    return SNAPSHOT_HELP;
   }
   return OVERVIEW_HELP;
 }

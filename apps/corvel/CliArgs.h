@@ -4,6 +4,7 @@
 //   corvel params
 //   corvel response [options]
 //   corvel preset save OUT.fxp|OUT.fxb [options] | corvel preset show FILE
+//   corvel snapshot OUT.png [options]
 //   corvel --help | --version, and --help on every command
 //
 // Options take their value as the next argument or after '=' (--block=256);
@@ -18,7 +19,7 @@
 #include <string>
 #include <vector>
 
-enum class CommandKind { Render, Params, Response, Preset };
+enum class CommandKind { Render, Params, Response, Preset, Snapshot };
 
 struct RenderOptions {
   std::string inPath; // empty: the built-in demo signal
@@ -46,6 +47,13 @@ struct ResponseOptions {
   std::string plotPath; // empty: no plot
 };
 
+struct SnapshotOptions {
+  std::string outPath;
+  std::vector<ParamAssignment> sets;
+  double sampleRate = 44100.0;
+  std::string imageDir; // empty: the build's image folder
+};
+
 constexpr int MAX_BLOCK_SIZE = 65536;
 // The rates the effect runs at.
 constexpr double MIN_RESPONSE_RATE = CORVEL_MIN_SAMPLE_RATE;
@@ -60,6 +68,7 @@ struct ParsedArgs {
   RenderOptions render;
   ResponseOptions response;
   PresetOptions preset;
+  SnapshotOptions snapshot;
   std::vector<std::string> warnings; // clamped values, to print before running
 };
 

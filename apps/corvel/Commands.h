@@ -13,6 +13,7 @@ int RunRender(const RenderOptions& options);
 int RunParams();
 int RunResponse(const ResponseOptions& options);
 int RunPreset(const PresetOptions& options);
+int RunSnapshot(const SnapshotOptions& options);
 
 // "corvel: <message>" on stderr.
 void PrintError(const std::string& message);

@@ -23,7 +23,6 @@ Corvel::Corvel(IPluginInstanceInfo instanceInfo)
                      CORVEL_MFR_NAME, CORVEL_PACKED_VERSION, MakeFourCharCode(CORVEL_UNIQUE_ID),
                      MakeFourCharCode(CORVEL_MFR_ID), 0, false, false, false, 0) {
   InitParams();
-  CreateEditor();
   MakeDefaultPreset("-", 1);
 }
 
@@ -38,8 +37,6 @@ void Corvel::InitParams() {
     }
   }
 }
-
-void Corvel::CreateEditor() {}
 
 void Corvel::Reset() {
   Core_MutexLock lock(GetMutex());

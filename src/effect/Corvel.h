@@ -7,7 +7,10 @@
 // coefficient is recomputed every sample from smoothed controls.
 //
 // The base class is the binding the build chose (PluginBinding.h): the same
-// effect sources serve every plug-in API.
+// effect sources serve every plug-in API. The effect makes no editor itself:
+// whoever shows one (a bundle's view, `corvel snapshot`) sets the plug-in's
+// editor maker or lays the editor out directly (CorvelEditor.h), so builds
+// that only render audio carry no drawing code.
 //
 // Threads: OnParamChange and Reset run on host or editor threads and take the
 // plug-in mutex; ProcessDoubleReplacing runs on the audio thread with the
@@ -75,9 +78,6 @@ private:
   static inline ChainBuild sWidestAllowed = ChainBuild::kAvx512;
 
   void InitParams();
-  // The editor is created and attached here, between the parameters and the
-  // default preset, once the effect has one.
-  void CreateEditor();
 
   // The three switches, read once per processing call: parameters change
   // only under the plug-in mutex, which the render holds throughout.

@@ -28,6 +28,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <span>
 #include <string>
 #include <vector>
@@ -208,6 +209,23 @@ public:
   // Takes the mutex; InformHostOfParamChange for every parameter.
   void DirtyParameters();
   IEditor* GetGUI() { return mGraphics; }
+
+  // ---- The editor, made only when asked for ----
+
+  // Builds an editor for the plug-in and attaches it (AttachGraphics);
+  // returns it, or null when it cannot.
+  using EditorMaker = IEditor* (*)(IPluginBase* pPlug);
+  // Who makes this instance's editor. A bundle or program that links the
+  // effect's editor layout sets it; audio-only builds set none, and their
+  // instances never have an editor.
+  void SetEditorMaker(EditorMaker maker) { mEditorMaker = maker; }
+  // Whether an editor is attached or can be made.
+  bool CanMakeEditor() const { return mGraphics || mEditorMaker; }
+  // The attached editor, made first when there is none (once, whichever
+  // threads ask); null when none can be had. The plug-in mutex is not held
+  // while the editor is built (it decodes images then); AttachGraphics takes
+  // it to attach.
+  IEditor* MakeEditor();
   Core_Mutex& GetMutex() { return mMutex; }
   Core_PtrList<Core_String>& GetParamGroups() { return mParamGroups; }
 
@@ -351,6 +369,8 @@ private:
   bool mDoesMIDI = false;
   Core_PtrList<Core_String> mParamGroups;
   IEditor* mGraphics = nullptr;
+  EditorMaker mEditorMaker = nullptr;
+  std::mutex mEditorMakerMutex;
   Core_PtrList<IParam> mParams;
   Core_PtrList<IPreset> mPresets;
   Core_TypedBuf<double*> mInData;

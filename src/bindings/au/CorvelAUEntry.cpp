@@ -9,6 +9,7 @@
 //
 // No exception leaves a door, and a null pointer where memory was expected
 // gets kAUBindingErr_BadArgument rather than a crash.
+#include "CorvelAUEditor.h"
 #include "CorvelIdentity.h"
 #include "EffectFactory.h"
 #include "IPluginAUTypes.h"
@@ -34,7 +35,12 @@ IPluginAU* MakePlug(void* memory) {
   static Core_Mutex sMutex;
   Core_MutexLock lock(sMutex);
   const IPluginInstanceInfo info{CORVEL_AU_BUNDLE_ID, kViewFactoryClassName};
-  return MakeEffect(info, memory);
+  IPluginAU* pPlug = MakeEffect(info, memory);
+  if (pPlug) {
+    // The editor is made when a host asks for a view, not before.
+    pPlug->SetEditorMaker(&MakeCorvelAUEditor);
+  }
+  return pPlug;
 }
 
 // What every opened instance gets before the host sees it.

@@ -208,7 +208,7 @@ OSStatus IPluginAU::GetProperty(AudioUnitPropertyID propID, AudioUnitScope scope
     }
     return GetParameterValueStrings(element, pSize, pData, capacity);
   case kAudioUnitProperty_GetUIComponentList: {
-    if (!GetGUI()) {
+    if (!CanMakeEditor()) {
       return kAudioUnitErr_InvalidProperty;
     }
     if (auto done = AnswerSize(pSize, sizeof(ComponentDescription), pData, capacity)) {
@@ -308,7 +308,7 @@ OSStatus IPluginAU::GetProperty(AudioUnitPropertyID propID, AudioUnitScope scope
   }
   case kAudioUnitProperty_CocoaUI: {
     SInt32 systemVersion = 0;
-    if (!GetGUI() || Gestalt(gestaltSystemVersion, &systemVersion) != noErr ||
+    if (!CanMakeEditor() || Gestalt(gestaltSystemVersion, &systemVersion) != noErr ||
         systemVersion < kMinSystemVersionForCocoaUI) {
       return kAudioUnitErr_InvalidProperty;
     }
