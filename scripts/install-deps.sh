@@ -10,7 +10,7 @@ packages=(
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libsndfile1-dev
   lv2-dev lilv-utils sordi
-  libx11-dev xvfb xauth
+  libx11-dev libxtst-dev xvfb xauth
   libgtest-dev libgmock-dev libbenchmark-dev
   binutils
   clang-format git

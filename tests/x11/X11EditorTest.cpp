@@ -1,0 +1,243 @@
+// Corvel's editor in a real X server (a private Xvfb): the window shows the
+// same pixels as the display-free editor, and pointer input sent through the
+// server turns knobs inside host gestures. Lifecycle faults (reopening, the
+// plug-in or the host window going first) stay clean under the sanitizers.
+// GoogleTest before Xlib: Xlib's macros (None, Bool) clash with its names.
+#include <gtest/gtest.h>
+
+#include "CorvelEditor.h"
+#include "IGraphicsHeadless.h"
+#include "IGraphicsX11.h"
+#include "XvfbServer.h"
+
+#include "Corvel.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+class RecordingCorvel : public Corvel {
+public:
+  RecordingCorvel() : Corvel(IPluginInstanceInfo{}) {}
+  void BeginInformHostOfParamChange(int idx) override {
+    mLog.push_back("begin " + std::to_string(idx));
+  }
+  void InformHostOfParamChange(int idx, double /*normalized*/) override {
+    mLog.push_back("change " + std::to_string(idx));
+  }
+  void EndInformHostOfParamChange(int idx) override {
+    mLog.push_back("end " + std::to_string(idx));
+  }
+  int Count(const std::string& line) const {
+    int n = 0;
+    for (const auto& l : mLog) {
+      n += l == line;
+    }
+    return n;
+  }
+  std::vector<std::string> mLog;
+};
+
+// The first knob of the layout: its control and parameter.
+const CorvelEditorImage& FirstKnob() {
+  for (const auto& image : CORVEL_EDITOR_LAYOUT) {
+    if (image.kind == CorvelEditorImage::Kind::kKnob) {
+      return image;
+    }
+  }
+  return CORVEL_EDITOR_LAYOUT[0];
+}
+
+// The test's own connection, for reading the window back and sending input
+// through the server as a user's devices would.
+class XClient {
+public:
+  XClient() : mDisplay(XOpenDisplay(nullptr)) {}
+  ~XClient() {
+    if (mDisplay) {
+      XCloseDisplay(mDisplay);
+    }
+  }
+  ::Display* Get() const { return mDisplay; }
+
+  void MoveTo(int x, int y) {
+    XTestFakeMotionEvent(mDisplay, -1, x, y, 0);
+    XSync(mDisplay, False);
+  }
+  void Button(unsigned button, bool press) {
+    XTestFakeButtonEvent(mDisplay, button, press ? True : False, 0);
+    XSync(mDisplay, False);
+  }
+
+private:
+  ::Display* mDisplay;
+};
+
+class X11Editor : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (!SharedXvfb().Running()) {
+      GTEST_FAIL() << "Xvfb did not start";
+    }
+    mClient = std::make_unique<XClient>();
+    ASSERT_NE(mClient->Get(), nullptr);
+    plug = std::make_unique<RecordingCorvel>();
+    gui = new IGraphicsX11(plug.get(), CORVEL_EDITOR_WIDTH, CORVEL_EDITOR_HEIGHT, CORVEL_EDITOR_FPS,
+                           CORVEL_TEST_IMAGE_DIR);
+    ASSERT_NE(CreateCorvelEditor(plug.get(), gui), nullptr);
+  }
+
+  // Runs the editor's loop for a while, as a host's idle callback would.
+  void Pump(int ms = 150) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+      XSync(Client().Get(), False);
+      gui->Idle();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+
+  XClient& Client() { return *mClient; }
+  IRECT KnobRect() { return gui->GetControl(FirstKnob().controlIdx)->GetRECT(); }
+  double KnobParam() { return plug->GetParam(FirstKnob().paramIdx)->Value(); }
+
+  std::unique_ptr<XClient> mClient;
+  std::unique_ptr<RecordingCorvel> plug;
+  IGraphicsX11* gui = nullptr; // owned by the plug-in
+};
+
+TEST_F(X11Editor, TheWindowShowsTheDisplayFreePictureAfterTwoTimerTicks) {
+  // A parameter away from its default, so the picture is not only the start.
+  plug->SetParameterFromHost(FirstKnob().paramIdx, 17);
+  ASSERT_NE(gui->OpenWindow(nullptr), nullptr);
+  Pump();
+  gui->OnTimer();
+  gui->OnTimer();
+  XSync(Client().Get(), False);
+
+  RecordingCorvel reference;
+  reference.SetParameterFromHost(FirstKnob().paramIdx, 17);
+  auto* headless = new IGraphicsHeadless(&reference, CORVEL_EDITOR_WIDTH, CORVEL_EDITOR_HEIGHT,
+                                         CORVEL_EDITOR_FPS, CORVEL_TEST_IMAGE_DIR);
+  ASSERT_NE(CreateCorvelEditor(&reference, headless), nullptr);
+  ASSERT_TRUE(headless->FailedImageLoads().empty());
+  IRECT whole(0, 0, CORVEL_EDITOR_WIDTH, CORVEL_EDITOR_HEIGHT);
+  headless->Draw(&whole);
+
+  XImage* image = XGetImage(Client().Get(), gui->WindowId(), 0, 0, CORVEL_EDITOR_WIDTH,
+                            CORVEL_EDITOR_HEIGHT, AllPlanes, ZPixmap);
+  ASSERT_NE(image, nullptr);
+  Raster_IBitmap* pExpected = headless->GetScreenBitmap();
+  int differing = 0;
+  for (int y = 0; y < CORVEL_EDITOR_HEIGHT; ++y) {
+    for (int x = 0; x < CORVEL_EDITOR_WIDTH; ++x) {
+      const unsigned long shown = XGetPixel(image, x, y) & 0xFFFFFFu;
+      const unsigned long want =
+          pExpected->getBits()[static_cast<size_t>(y) * pExpected->getRowSpan() + x] & 0xFFFFFFu;
+      if (shown != want && differing++ < 5) {
+        ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << shown << " not " << want;
+      }
+    }
+  }
+  XDestroyImage(image);
+  EXPECT_EQ(differing, 0);
+}
+
+TEST_F(X11Editor, ADragOnAKnobTurnsItInsideOneGesture) {
+  ASSERT_NE(gui->OpenWindow(nullptr), nullptr);
+  Pump();
+  const double before = KnobParam();
+  const IRECT r = KnobRect();
+  const int cx = (r.L + r.R) / 2;
+  const int cy = (r.T + r.B) / 2;
+  Client().MoveTo(cx, cy);
+  Pump(30);
+  Client().Button(1, true);
+  Pump(30);
+  for (int step = 1; step <= 8; ++step) {
+    Client().MoveTo(cx, cy - 10 * step);
+    Pump(20);
+  }
+  Client().Button(1, false);
+  Pump(60);
+  const int param = FirstKnob().paramIdx;
+  EXPECT_GT(KnobParam(), before);
+  EXPECT_EQ(plug->Count("begin " + std::to_string(param)), 1);
+  EXPECT_EQ(plug->Count("end " + std::to_string(param)), 1);
+  EXPECT_GT(plug->Count("change " + std::to_string(param)), 0);
+  EXPECT_EQ(plug->mLog.back(), "end " + std::to_string(param));
+}
+
+TEST_F(X11Editor, TheWheelStepsAKnobAndADoubleClickResetsIt) {
+  ASSERT_NE(gui->OpenWindow(nullptr), nullptr);
+  Pump();
+  const double opened = KnobParam();
+  const IRECT r = KnobRect();
+  Client().MoveTo((r.L + r.R) / 2, (r.T + r.B) / 2);
+  Pump(30);
+  // A wheel step is a small part of the knob's range: several make a step
+  // of the parameter.
+  for (int i = 0; i < 6; ++i) {
+    Client().Button(4, true);
+    Client().Button(4, false);
+  }
+  Pump(60);
+  EXPECT_GT(KnobParam(), opened);
+
+  Client().Button(1, true);
+  Client().Button(1, false);
+  Client().Button(1, true);
+  Client().Button(1, false);
+  Pump(60);
+  EXPECT_EQ(KnobParam(), opened);
+}
+
+TEST_F(X11Editor, OpenCloseAndReopenManyTimes) {
+  for (int i = 0; i < 100; ++i) {
+    ASSERT_NE(gui->OpenWindow(nullptr), nullptr) << i;
+    gui->Idle();
+    gui->CloseWindow();
+    EXPECT_EQ(gui->GetWindow(), nullptr);
+    EXPECT_FALSE(gui->Idle());
+  }
+}
+
+TEST_F(X11Editor, ThePlugInMayGoWhileItsWindowIsOpen) {
+  ASSERT_NE(gui->OpenWindow(nullptr), nullptr);
+  Pump(50);
+  const auto window = gui->WindowId();
+  plug.reset();
+  // The window went with the editor.
+  XWindowAttributes wa;
+  XSync(Client().Get(), False);
+  int (*previous)(::Display*, XErrorEvent*) =
+      XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
+  EXPECT_EQ(XGetWindowAttributes(Client().Get(), window, &wa), 0);
+  XSetErrorHandler(previous);
+}
+
+TEST_F(X11Editor, TheHostWindowMayGoFirst) {
+  ::Display* d = Client().Get();
+  const Window host = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1200, 400, 0, 0, 0);
+  XMapWindow(d, host);
+  XSync(d, False);
+  ASSERT_NE(gui->OpenWindow(reinterpret_cast<void*>(static_cast<uintptr_t>(host))), nullptr);
+  Pump(50);
+  XDestroyWindow(d, host);
+  XSync(d, False);
+  Pump(50);
+  EXPECT_EQ(gui->GetWindow(), nullptr);
+  EXPECT_FALSE(gui->Idle());
+  plug->SetParameterFromHost(FirstKnob().paramIdx, 3);
+  gui->CloseWindow();
+}
+
+} // namespace
