@@ -17,6 +17,7 @@ set(CORVEL_AU_BUNDLE_ID com.duskfield.audiounit.Corvel)
 set(CORVEL_LV2_URI_PROJECT urn:duskfield:corvel)
 set(CORVEL_LV2_URI_STEREO ${CORVEL_LV2_URI_PROJECT}:stereo)
 set(CORVEL_LV2_URI_MONO ${CORVEL_LV2_URI_PROJECT}:mono)
+set(CORVEL_LV2_URI_UI ${CORVEL_LV2_URI_PROJECT}:ui)
 
 # The version packed as 0xVVVVRRMM (major, minor, bug fix), as hosts read it.
 string(REPLACE "." ";" version_parts ${CORVEL_VERSION})

@@ -2,3 +2,4 @@
 # cmake/CorvelIdentity.cmake.
 set(CORVEL_LV2_BUNDLE corvel.lv2)
 set(CORVEL_LV2_BINARY corvel)
+set(CORVEL_LV2_UI_BINARY corvel_ui)

@@ -2,6 +2,7 @@
 
 #include "CorvelIdentity.h"
 #include "CorvelMapping.h"
+#include "CorvelParamSetup.h"
 #include "MakeFourCharCode.h"
 
 namespace {
@@ -27,15 +28,7 @@ Corvel::Corvel(IPluginInstanceInfo instanceInfo)
 }
 
 void Corvel::InitParams() {
-  for (int idx : CORVEL_INIT_ORDER) {
-    const CorvelParamInfo& info = CORVEL_PARAMS[static_cast<size_t>(idx)];
-    GetParam(idx)->InitInt(info.name, info.defaultValue, info.minValue, info.maxValue, info.label,
-                           "");
-    // The selectors step through tables, so their normalized travel is linear.
-    if (idx == kHighFreq || idx == kLowFreq || idx == kHighpass || idx == kLowpass) {
-      GetParam(idx)->SetShape(1.0);
-    }
-  }
+  InitCorvelParams(this);
 }
 
 void Corvel::Reset() {

@@ -250,8 +250,8 @@ void WriteFile(const std::string& path, const std::string& text) {
   }
 }
 
-void Generate(const std::string& templateDir, const std::string& outDir,
-              const std::string& binary) {
+void Generate(const std::string& templateDir, const std::string& outDir, const std::string& binary,
+              const std::string& uiBinary) {
   std::unique_ptr<IPluginLV2, Plug> plug(MakeEffect(IPluginInstanceInfo{}));
   if (!plug) {
     throw std::runtime_error("the effect could not be constructed");
@@ -264,6 +264,8 @@ void Generate(const std::string& templateDir, const std::string& outDir,
       {"uri_stereo", CORVEL_LV2_URI_STEREO},
       {"uri_mono", CORVEL_LV2_URI_MONO},
       {"binary", binary},
+      {"uri_ui", CORVEL_LV2_URI_UI},
+      {"ui_binary", uiBinary},
       {"name", plug->GetEffectName()},
       {"maker", plug->GetMfrName()},
       {"ports_stereo", Ports(*plug, 2, CORVEL_LV2_URI_STEREO)},
@@ -283,12 +285,12 @@ void Generate(const std::string& templateDir, const std::string& outDir,
 } // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: corvel-lv2-ttl TEMPLATE_DIR OUT_DIR BINARY_FILE\n");
+  if (argc != 5) {
+    std::fprintf(stderr, "usage: corvel-lv2-ttl TEMPLATE_DIR OUT_DIR BINARY_FILE UI_BINARY_FILE\n");
     return 2;
   }
   try {
-    Generate(argv[1], argv[2], argv[3]);
+    Generate(argv[1], argv[2], argv[3], argv[4]);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "corvel-lv2-ttl: %s\n", e.what());
     return 1;

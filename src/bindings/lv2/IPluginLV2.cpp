@@ -158,8 +158,8 @@ void IPluginLV2::Run(uint32_t nFrames) {
   }
 }
 
-// A port the host moved takes the host's road; a port that holds what was
-// applied last, or not a number, changes nothing.
+// A port the host moved sets its parameter (clamped) and maps it; a port that
+// holds what was applied last, or not a number, changes nothing.
 void IPluginLV2::ApplyControlPorts() {
   for (int i = 0; i < mControlPorts.GetSize(); ++i) {
     const float* pPort = mControlPorts.Get()[i];
@@ -172,7 +172,12 @@ void IPluginLV2::ApplyControlPorts() {
       continue;
     }
     applied = value;
-    SetParameterFromHost(i, value);
+    // Not the host road: that one shows the value in an editor, and the
+    // audio thread must never call into one. An LV2 editor lives in its own
+    // object and learns the value from the host (port_event).
+    IParam* pParam = GetParam(i);
+    pParam->Set(value);
+    OnParamChange(i);
   }
 }
 
