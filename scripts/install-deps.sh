@@ -11,6 +11,7 @@ packages=(
   libsndfile1-dev
   lv2-dev lilv-utils sordi
   libx11-dev libxtst-dev xvfb xauth
+  jalv jackd2
   libgtest-dev libgmock-dev libbenchmark-dev
   binutils
   clang-format git
