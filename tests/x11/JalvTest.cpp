@@ -1,0 +1,192 @@
+// Corvel's LV2 user interface in a real LV2 host: jalv on a JACK server with
+// the dummy driver (no sound hardware), inside a private Xvfb. The host
+// loads the interface (through its show and idle interfaces: jalv's console
+// front end, which runs beside the sanitizers), the editor shows the same
+// pixels as the display-free one, a drag through the X server turns a knob,
+// and closing the editor's window ends the host's interface loop cleanly.
+// GoogleTest before Xlib: Xlib's macros (None, Bool) clash with its names.
+#include <gtest/gtest.h>
+
+#include "ChildProcess.h"
+#include "CorvelEditor.h"
+#include "CorvelIdentity.h"
+#include "IGraphicsHeadless.h"
+#include "Raster_Bitmap.h"
+#include "Raster_PNG.h"
+#include "XvfbServer.h"
+
+#include "Corvel.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+const CorvelEditorImage& FirstKnob() {
+  for (const auto& image : CORVEL_EDITOR_LAYOUT) {
+    if (image.kind == CorvelEditorImage::Kind::kKnob) {
+      return image;
+    }
+  }
+  return CORVEL_EDITOR_LAYOUT[0];
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The top-level window with the name, or 0.
+Window FindWindow(Display* display, const char* name) {
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned n = 0;
+  Window found = 0;
+  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &n)) {
+    for (unsigned i = 0; i < n && !found; ++i) {
+      char* windowName = nullptr;
+      if (XFetchName(display, children[i], &windowName) && windowName) {
+        if (std::string(windowName) == name) {
+          found = children[i];
+        }
+        XFree(windowName);
+      }
+    }
+    if (children) {
+      XFree(children);
+    }
+  }
+  return found;
+}
+
+// The window's pixels as a bitmap (B, G, R and opaque alpha).
+std::unique_ptr<Raster_MemBitmap> ReadWindow(Display* display, Window window) {
+  XImage* image = XGetImage(display, window, 0, 0, CORVEL_EDITOR_WIDTH, CORVEL_EDITOR_HEIGHT,
+                            AllPlanes, ZPixmap);
+  if (!image) {
+    return nullptr;
+  }
+  auto bitmap = std::make_unique<Raster_MemBitmap>(CORVEL_EDITOR_WIDTH, CORVEL_EDITOR_HEIGHT);
+  for (int y = 0; y < CORVEL_EDITOR_HEIGHT; ++y) {
+    for (int x = 0; x < CORVEL_EDITOR_WIDTH; ++x) {
+      bitmap->getBits()[static_cast<size_t>(y) * bitmap->getRowSpan() + x] =
+          static_cast<Raster_PixelValue>(XGetPixel(image, x, y) | 0xFF000000u);
+    }
+  }
+  XDestroyImage(image);
+  return bitmap;
+}
+
+int CountDifferences(Raster_IBitmap* a, Raster_IBitmap* b, const IRECT& r) {
+  int n = 0;
+  for (int y = r.T; y < r.B; ++y) {
+    for (int x = r.L; x < r.R; ++x) {
+      const auto pa = a->getBits()[static_cast<size_t>(y) * a->getRowSpan() + x] & 0xFFFFFFu;
+      const auto pb = b->getBits()[static_cast<size_t>(y) * b->getRowSpan() + x] & 0xFFFFFFu;
+      n += pa != pb;
+    }
+  }
+  return n;
+}
+
+TEST(Jalv, ShowsTheEditorWithTheHostsValuesAndTakesADrag) {
+  ASSERT_TRUE(SharedXvfb().Running());
+  const std::string server = "corvel-test-" + std::to_string(getpid());
+  const std::vector<std::string> env = {"JACK_DEFAULT_SERVER=" + server,
+                                        "JACK_NO_AUDIO_RESERVATION=1"};
+  const std::string logDir = CORVEL_TEST_OUTPUT_DIR;
+  ChildProcess jackd({"jackd", "-r", "-n", server, "-d", "dummy", "-r", "48000", "-p", "256"}, env,
+                     logDir + "/jalv-jackd.log");
+  ASSERT_TRUE(jackd.Started());
+  ChildProcess wait({"jack_wait", "-w", "-t", "10"}, env, logDir + "/jalv-jack-wait.log");
+  ASSERT_EQ(wait.Wait(15000), 0) << ReadFile(logDir + "/jalv-jackd.log");
+
+  // The module is built with the sanitizers and jalv is not: their runtime
+  // goes in first. jalv's own allocations are not ours to check.
+  std::vector<std::string> hostEnv = env;
+  hostEnv.push_back("LV2_PATH=" CORVEL_LV2_DIR);
+  if (std::string(CORVEL_HOST_PRELOAD).size() > 0) {
+    hostEnv.push_back("LD_PRELOAD=" CORVEL_HOST_PRELOAD);
+    hostEnv.push_back("ASAN_OPTIONS=detect_leaks=0");
+  }
+  const std::string jalvLog = logDir + "/jalv.log";
+  ChildProcess jalv({"jalv", "-s", CORVEL_LV2_URI_STEREO}, hostEnv, jalvLog);
+  ASSERT_TRUE(jalv.Started());
+
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  Window window = 0;
+  for (int i = 0; i < 300 && !window && jalv.Running(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    window = FindWindow(display, "Corvel");
+  }
+  ASSERT_NE(window, 0u) << ReadFile(jalvLog);
+  XWindowAttributes wa{};
+  ASSERT_TRUE(XGetWindowAttributes(display, window, &wa));
+  EXPECT_EQ(wa.width, CORVEL_EDITOR_WIDTH);
+  EXPECT_EQ(wa.height, CORVEL_EDITOR_HEIGHT);
+
+  // What the display-free editor draws is what the window shows once the
+  // timer has run.
+  Corvel reference{IPluginInstanceInfo{}};
+  auto* headless = new IGraphicsHeadless(&reference, CORVEL_EDITOR_WIDTH, CORVEL_EDITOR_HEIGHT,
+                                         CORVEL_EDITOR_FPS, CORVEL_LV2_DIR "/corvel.lv2");
+  ASSERT_NE(CreateCorvelEditor(&reference, headless), nullptr);
+  IRECT whole(0, 0, CORVEL_EDITOR_WIDTH, CORVEL_EDITOR_HEIGHT);
+  headless->Draw(&whole);
+  std::unique_ptr<Raster_MemBitmap> shown;
+  int differing = -1;
+  for (int i = 0; i < 100 && differing != 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    shown = ReadWindow(display, window);
+    ASSERT_NE(shown, nullptr);
+    differing = CountDifferences(shown.get(), headless->GetScreenBitmap(), whole);
+  }
+  EXPECT_EQ(differing, 0);
+  const std::string screenshot = logDir + "/jalv-editor.png";
+  EXPECT_TRUE(Raster_WritePNG(screenshot.c_str(), shown.get(), false));
+
+  // A drag up on the knob turns it.
+  const IRECT knob = headless->GetControl(FirstKnob().controlIdx)->GetRECT();
+  const int cx = (knob.L + knob.R) / 2;
+  const int cy = (knob.T + knob.B) / 2;
+  XTestFakeMotionEvent(display, -1, cx, cy, 0);
+  XTestFakeButtonEvent(display, 1, True, 0);
+  XSync(display, False);
+  for (int step = 1; step <= 6; ++step) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    XTestFakeMotionEvent(display, -1, cx, cy - 10 * step, 0);
+    XSync(display, False);
+  }
+  XTestFakeButtonEvent(display, 1, False, 0);
+  XSync(display, False);
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  shown = ReadWindow(display, window);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_GT(CountDifferences(shown.get(), headless->GetScreenBitmap(), knob), 0);
+  const std::string dragged = logDir + "/jalv-editor-dragged.png";
+  EXPECT_TRUE(Raster_WritePNG(dragged.c_str(), shown.get(), false));
+
+  // The user closes the editor: the interface tells the host it is gone, and
+  // the host leaves its loop and shuts down without a fault.
+  EXPECT_TRUE(jalv.Running()) << ReadFile(jalvLog);
+  XDestroyWindow(display, window);
+  XSync(display, False);
+  XCloseDisplay(display);
+  jalv.Stop(5000);
+  EXPECT_EQ(ReadFile(jalvLog).find("ERROR: AddressSanitizer"), std::string::npos)
+      << ReadFile(jalvLog);
+  jackd.Stop();
+}
+
+} // namespace
