@@ -12,11 +12,13 @@
 #include "PresetAssignments.h"
 #include "RenderFile.h"
 #include "SafeOutputFile.h"
+#include "ShowEditor.h"
 #include "Validator.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,7 @@ constexpr int kMaxBlock = 65536;
 const char* const kUsage =
     "usage: corvel-auhost validate BUNDLE\n"
     "       corvel-auhost render BUNDLE [IN] OUT [options]\n"
+    "       corvel-auhost show BUNDLE [--seconds N]\n"
     "\n"
     "validate  loads the bundle as a host does, registers its component from its\n"
     "          Info.plist and runs the validation sequence: one line per check,\n"
@@ -38,6 +41,11 @@ const char* const kUsage =
     "          permissions. OUT may not be IN. Before the first frame the unit\n"
     "          renders 8 s of silence (not written), the longest its controls take\n"
     "          to glide to their settings, so OUT has them from its first frame.\n"
+    "show      opens the unit's editor as a host does (the CocoaUI property, the view\n"
+    "          factory class found by name, uiViewForAudioUnit) in a window on the\n"
+    "          X display, until the window is closed or, with --seconds, for N s;\n"
+    "          --dispose-first disposes of the unit before removing its view, the\n"
+    "          order a careless host may take.\n"
     "\n"
     "options of render:\n"
     "  -s, --set PARAM=VALUE  set a parameter before processing (repeatable); PARAM\n"
@@ -175,6 +183,44 @@ int Render(const std::vector<std::string>& args) {
 
 } // namespace
 
+int Show(const std::vector<std::string>& args) {
+  ShowOptions options;
+  std::vector<std::string> positional;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--seconds") {
+      char* end = nullptr;
+      const double seconds = i + 1 < args.size() ? std::strtod(args[i + 1].c_str(), &end) : 0.0;
+      if (i + 1 >= args.size() || end == args[i + 1].c_str() || *end != '\0' ||
+          !(seconds > 0.0 && seconds <= 86400.0)) {
+        return Usage("--seconds needs a number of seconds from 0 to 86400");
+      }
+      options.seconds = seconds;
+      ++i;
+    } else if (arg == "--dispose-first") {
+      options.disposeFirst = true;
+    } else if (!arg.empty() && arg[0] == '-') {
+      return Usage("unknown option " + arg);
+    } else {
+      positional.push_back(arg);
+    }
+  }
+  if (positional.size() != 1) {
+    return Usage("show takes one BUNDLE");
+  }
+  AUHostBundle bundle;
+  std::string error;
+  if (!LoadAUBundle(positional[0], bundle, error)) {
+    PrintError(error);
+    return 1;
+  }
+  if (ShowEditor(bundle, options, error) != 0) {
+    PrintError(error);
+    return 1;
+  }
+  return FinishStdout(0);
+}
+
 int main(int argc, char** argv) {
   if (argc < 2) {
     return Usage("");
@@ -195,6 +241,9 @@ int main(int argc, char** argv) {
   }
   if (command == "render") {
     return Render(args);
+  }
+  if (command == "show") {
+    return Show(args);
   }
   return Usage("unknown command " + command);
 }

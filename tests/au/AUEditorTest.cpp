@@ -3,7 +3,7 @@
 #include "AUTestUnit.h"
 #include "CorvelEditor.h"
 #include "CorvelParams.h"
-#include "IGraphicsHeadless.h"
+#include "IGraphicsX11.h"
 
 #include <gtest/gtest.h>
 
@@ -30,13 +30,15 @@ TEST(AUEditor, MadeOnlyWhenAHostAsksForAView) {
 
   // Asked for: laid out once, even with no images to show (this unit's
   // bundle has none registered here).
-  auto* editor = dynamic_cast<IGraphicsHeadless*>(plug->MakeEditor());
+  auto* editor = dynamic_cast<IGraphicsX11*>(plug->MakeEditor());
   ASSERT_NE(editor, nullptr);
   EXPECT_EQ(plug->MakeEditor(), editor);
   EXPECT_EQ(editor->NControls(), 15);
   EXPECT_EQ(editor->Width(), CORVEL_EDITOR_WIDTH);
+  // No window until a view is asked for: nothing to put on screen.
+  EXPECT_FALSE(editor->WindowIsOpen());
   IRECT whole(0, 0, CORVEL_EDITOR_WIDTH, CORVEL_EDITOR_HEIGHT);
-  EXPECT_TRUE(editor->Draw(&whole));
+  EXPECT_FALSE(editor->Draw(&whole));
 
   // The host's parameter sets reach the controls.
   ASSERT_EQ(AudioUnitSetParameter(unit.get(), kHighFreq, kAudioUnitScope_Global, 0, 7.0f, 0),

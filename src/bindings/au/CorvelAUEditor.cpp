@@ -3,18 +3,13 @@
 #include "AUUtilities.h"
 #include "CorvelEditor.h"
 #include "CorvelIdentity.h"
-#include "IGraphicsHeadless.h"
+#include "IGraphicsX11.h"
 
 #include <string>
 
 namespace {
 
-// The bundle's Resources folder, or "" when the bundle is not registered.
-std::string BundleResourcesPath(const char* bundleID) {
-  CFStringRef identifier = MakeCFString(bundleID);
-  CFBundleRef bundle = identifier ? CFBundleGetBundleWithIdentifier(identifier) : nullptr;
-  CFReleaseIfAny(identifier);
-  CFURLRef url = bundle ? CFBundleCopyResourcesDirectoryURL(bundle) : nullptr;
+std::string PathOf(CFURLRef url) {
   std::string path;
   UInt8 buffer[4096];
   if (url && CFURLGetFileSystemRepresentation(url, true, buffer, sizeof buffer)) {
@@ -24,16 +19,27 @@ std::string BundleResourcesPath(const char* bundleID) {
   return path;
 }
 
+// The bundle registered under the identifier, or null.
+CFBundleRef FindBundle(const char* bundleID) {
+  CFStringRef identifier = MakeCFString(bundleID);
+  CFBundleRef bundle = identifier ? CFBundleGetBundleWithIdentifier(identifier) : nullptr;
+  CFReleaseIfAny(identifier);
+  return bundle;
+}
+
 } // namespace
 
 IEditor* MakeCorvelAUEditor(IPluginBase* pPlug) {
   if (!pPlug) {
     return nullptr;
   }
-  // Until the window-system editor arrives, the bundle's editor draws off
-  // screen: hosts get no view from it.
+  // Images from the bundle's Resources folder; a bundle that is not
+  // registered gives an editor without them.
+  CFBundleRef bundle = FindBundle(CORVEL_AU_BUNDLE_ID);
+  std::string resources = bundle ? PathOf(CFBundleCopyResourcesDirectoryURL(bundle)) : "";
+  std::string bundlePath = bundle ? PathOf(CFBundleCopyBundleURL(bundle)) : "";
   auto* pGraphics =
-      new IGraphicsHeadless(pPlug, CORVEL_EDITOR_WIDTH, CORVEL_EDITOR_HEIGHT, CORVEL_EDITOR_FPS,
-                            BundleResourcesPath(CORVEL_AU_BUNDLE_ID));
+      new IGraphicsX11(pPlug, CORVEL_EDITOR_WIDTH, CORVEL_EDITOR_HEIGHT, CORVEL_EDITOR_FPS,
+                       std::move(resources), std::move(bundlePath));
   return CreateCorvelEditor(pPlug, pGraphics);
 }

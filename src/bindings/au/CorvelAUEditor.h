@@ -3,6 +3,9 @@
 #pragma once
 
 class IEditor;
+
+// The view factory class a host finds through the CocoaUI property.
+#define CORVEL_AU_VIEW_CLASS "Corvel_View"
 class IPluginBase;
 
 // Lays out Corvel's editor for the instance and attaches it; the images come

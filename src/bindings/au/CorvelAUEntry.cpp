@@ -27,7 +27,7 @@ CORVEL_AU_EXPORT ComponentResult Corvel_ViewEntry(ComponentParameters* params, H
 
 namespace {
 
-constexpr const char* kViewFactoryClassName = "Corvel_View";
+constexpr const char* kViewFactoryClassName = CORVEL_AU_VIEW_CLASS;
 
 // Constructs the effect in memory (or on the heap when memory is null), one
 // construction at a time in the whole process. Null when it fails.

@@ -102,6 +102,17 @@ IGraphicsX11::IGraphicsX11(IPluginBase* pPlug, int w, int h, int refreshFPS,
 
 IGraphicsX11::~IGraphicsX11() {
   CloseView();
+  TellCloseListener();
+}
+
+void IGraphicsX11::TellCloseListener() {
+  // Once only: whoever listened forgets the editor, and the editor the
+  // listener.
+  std::function<void()> listener = std::move(mCloseListener);
+  mCloseListener = nullptr;
+  if (listener) {
+    listener();
+  }
 }
 
 void* IGraphicsX11::OpenView(void* pParent) {
@@ -192,6 +203,7 @@ void IGraphicsX11::CloseView() {
   X11ErrorTrap::Forget(display);
   XCloseDisplay(display);
   ForgetView();
+  TellCloseListener();
 }
 
 void IGraphicsX11::ForgetView() {

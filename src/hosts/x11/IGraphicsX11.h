@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,10 @@ public:
   // Whether the user asked the window manager to close the top-level window.
   bool CloseRequested() const { return mCloseRequested; }
   std::uint32_t WindowId() const { return static_cast<std::uint32_t>(mWindow); }
+  // Called once, when the view next closes or the editor is destroyed, so
+  // that whoever handed the view out stops using the editor; nothing to
+  // forget it.
+  void SetCloseListener(std::function<void()> listener) { mCloseListener = std::move(listener); }
 
 private:
   struct XState;
@@ -86,6 +91,7 @@ private:
   void HandleButtonPress(int x, int y, unsigned state, unsigned button, unsigned long time);
   void HandleKeyPress(void* pEvent);
   void ForgetView();
+  void TellCloseListener();
   void PutRect(const X11Rect& r);
 
   std::string mResourceDir;
@@ -101,4 +107,5 @@ private:
   WheelAccumulator mWheel;
   std::chrono::steady_clock::time_point mLastTick;
   std::vector<std::uint32_t> mStaging;
+  std::function<void()> mCloseListener;
 };
