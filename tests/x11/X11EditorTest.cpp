@@ -15,6 +15,10 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include "IKnobControls.h"
+#include "IPopupMenu.h"
 
 #include <chrono>
 #include <memory>
@@ -70,6 +74,12 @@ public:
 
   void MoveTo(int x, int y) {
     XTestFakeMotionEvent(mDisplay, -1, x, y, 0);
+    XSync(mDisplay, False);
+  }
+  void Key(KeySym keysym) {
+    const KeyCode code = XKeysymToKeycode(mDisplay, keysym);
+    XTestFakeKeyEvent(mDisplay, code, True, 0);
+    XTestFakeKeyEvent(mDisplay, code, False, 0);
     XSync(mDisplay, False);
   }
   void Button(unsigned button, bool press) {
@@ -198,6 +208,119 @@ TEST_F(X11Editor, TheWheelStepsAKnobAndADoubleClickResetsIt) {
   Client().Button(1, false);
   Pump(60);
   EXPECT_EQ(KnobParam(), opened);
+}
+
+TEST_F(X11Editor, ARightClickOpensATextFieldThatTakesTypedDigits) {
+  // Corvel's knobs keep the right button for nothing; this one prompts.
+  auto* knob = dynamic_cast<IKnobMultiControl*>(gui->GetControl(FirstKnob().controlIdx));
+  ASSERT_NE(knob, nullptr);
+  knob->SetPromptEnabled(true);
+  ASSERT_NE(gui->OpenWindow(nullptr), nullptr);
+  Pump();
+  const IRECT r = KnobRect();
+  const int cx = (r.L + r.R) / 2;
+  const int cy = (r.T + r.B) / 2;
+  Client().MoveTo(cx, cy);
+  Client().Button(3, true);
+  Client().Button(3, false);
+  Pump(60);
+  ASSERT_TRUE(gui->TextEntryOpen());
+  EXPECT_EQ(gui->TextEntryValue(), "10");
+
+  // While the field is open a drag (starting in the field) reaches no control.
+  const size_t heard = plug->mLog.size();
+  Client().Button(1, true);
+  Pump(20);
+  Client().MoveTo(cx, cy - 40);
+  Pump(40);
+  Client().Button(1, false);
+  Pump(40);
+  EXPECT_EQ(plug->mLog.size(), heard);
+  EXPECT_TRUE(gui->TextEntryOpen());
+  // A press elsewhere in the editor ends the edit, keeping the text.
+  Client().MoveTo(5, 5);
+  Client().Button(1, true);
+  Client().Button(1, false);
+  Pump(40);
+  EXPECT_FALSE(gui->TextEntryOpen());
+  EXPECT_EQ(KnobParam(), 10.0);
+
+  Client().MoveTo(cx + 30, cy + 30);
+  Client().Button(3, true);
+  Client().Button(3, false);
+  Pump(60);
+  ASSERT_TRUE(gui->TextEntryOpen());
+  // The starting text is selected: typing replaces it; letters are refused.
+  for (KeySym key : {XK_1, XK_x, XK_5}) {
+    Client().Key(key);
+  }
+  Pump(40);
+  EXPECT_EQ(gui->TextEntryValue(), "15");
+  Client().Key(XK_Return);
+  Pump(60);
+  EXPECT_FALSE(gui->TextEntryOpen());
+  EXPECT_EQ(KnobParam(), 15.0);
+
+  Client().Button(3, true);
+  Client().Button(3, false);
+  Pump(60);
+  ASSERT_TRUE(gui->TextEntryOpen());
+  Client().Key(XK_3);
+  Client().Key(XK_Escape);
+  Pump(60);
+  EXPECT_FALSE(gui->TextEntryOpen());
+  EXPECT_EQ(KnobParam(), 15.0);
+}
+
+TEST_F(X11Editor, APopupMenuIsChosenFromOrDismissed) {
+  ASSERT_NE(gui->OpenWindow(nullptr), nullptr);
+  Pump();
+  IPopupMenu menu;
+  menu.AddItem("first");
+  menu.AddItem("second");
+  menu.AddItem("third");
+  IRECT area(100, 100, 200, 120);
+  // The user, in another thread, as the menu's loop holds this one.
+  std::thread user([] {
+    XClient hand;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    hand.MoveTo(130, 120 + 1 + 20 + 10); // the second row
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    hand.Button(1, true);
+    hand.Button(1, false);
+  });
+  auto started = std::chrono::steady_clock::now();
+  IPopupMenu* chosen = gui->CreateIPopupMenu(&menu, &area);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+  user.join();
+  EXPECT_EQ(chosen, &menu);
+  EXPECT_EQ(menu.GetChosenItemIdx(), 1);
+  EXPECT_FALSE(gui->PopupOpen());
+
+  std::thread dismiss([] {
+    XClient hand;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    hand.Key(XK_Escape);
+  });
+  started = std::chrono::steady_clock::now();
+  EXPECT_EQ(gui->CreateIPopupMenu(&menu, &area), nullptr);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+  dismiss.join();
+
+  std::thread outside([] {
+    XClient hand;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    hand.MoveTo(900, 280);
+    hand.Button(1, true);
+    hand.Button(1, false);
+  });
+  started = std::chrono::steady_clock::now();
+  EXPECT_EQ(gui->CreateIPopupMenu(&menu, &area), nullptr);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+  outside.join();
+  // The editor is as it was: a click on the knob still reaches it.
+  Pump(50);
+  EXPECT_EQ(gui->GetMouseCapture(), -1);
 }
 
 TEST_F(X11Editor, OpenCloseAndReopenManyTimes) {

@@ -3,6 +3,7 @@
 #include "IPopupMenu.h"
 #include "Raster_PNG.h"
 #include "X11ErrorTrap.h"
+#include "X11State.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -16,22 +17,6 @@
 #include <cstring>
 
 extern char** environ;
-
-struct IGraphicsX11::XState {
-  Display* display = nullptr;
-  Visual* visual = nullptr;
-  int depth = 0;
-  GC gc = nullptr;
-  // The bitmap's pixels (0x00RRGGBB in a native 32-bit word) go to the
-  // server as they are; otherwise every pixel is converted through the
-  // visual's masks.
-  bool directPixels = false;
-  Atom wmDelete = 0;
-  Cursor blankCursor = 0;
-  bool cursorHidden = false;
-  int cursorX = 0;
-  int cursorY = 0;
-};
 
 namespace {
 
@@ -234,11 +219,20 @@ void IGraphicsX11::PutRect(const X11Rect& r) {
   }
   const int w = std::min(r.w, pScreen->getWidth() - r.x);
   const int h = std::min(r.h, pScreen->getHeight() - r.y);
-  if (w <= 0 || h <= 0) {
+  PutPixels(mWindow, pScreen, r.x, r.y, w, h, r.x, r.y);
+  // An open text field lies over the editor: it stays on top.
+  if (mEntry) {
+    DrawTextEntry();
+  }
+}
+
+void IGraphicsX11::PutPixels(unsigned long drawable, Raster_IBitmap* pBitmap, int srcX, int srcY,
+                             int w, int h, int dstX, int dstY) {
+  if (!mX || !pBitmap || !pBitmap->getBits() || w <= 0 || h <= 0) {
     return;
   }
-  const Raster_PixelValue* bits = pScreen->getBits();
-  const int span = pScreen->getRowSpan();
+  const Raster_PixelValue* bits = pBitmap->getBits();
+  const int span = pBitmap->getRowSpan();
   Display* display = mX->display;
 
   if (mX->directPixels) {
@@ -246,7 +240,7 @@ void IGraphicsX11::PutRect(const X11Rect& r) {
     // The top byte is padding to a 24-bit visual and alpha to a 32-bit one:
     // opaque either way, whatever the editor left there.
     for (int y = 0; y < h; ++y) {
-      const Raster_PixelValue* src = bits + static_cast<std::size_t>(r.y + y) * span + r.x;
+      const Raster_PixelValue* src = bits + static_cast<std::size_t>(srcY + y) * span + srcX;
       std::uint32_t* dst = mStaging.data() + static_cast<std::size_t>(y) * w;
       for (int x = 0; x < w; ++x) {
         dst[x] = src[x] | 0xFF000000u;
@@ -264,7 +258,7 @@ void IGraphicsX11::PutRect(const X11Rect& r) {
     unsigned char first = 0;
     std::memcpy(&first, &probe, 1);
     image->byte_order = first ? LSBFirst : MSBFirst;
-    XPutImage(display, mWindow, mX->gc, image, 0, 0, r.x, r.y, static_cast<unsigned>(w),
+    XPutImage(display, drawable, mX->gc, image, 0, 0, dstX, dstY, static_cast<unsigned>(w),
               static_cast<unsigned>(h));
     image->data = nullptr; // the staging buffer is ours
     XDestroyImage(image);
@@ -285,7 +279,7 @@ void IGraphicsX11::PutRect(const X11Rect& r) {
     const MaskShift green = ShiftOf(mX->visual->green_mask);
     const MaskShift blue = ShiftOf(mX->visual->blue_mask);
     for (int y = 0; y < h; ++y) {
-      const Raster_PixelValue* src = bits + static_cast<std::size_t>(r.y + y) * span + r.x;
+      const Raster_PixelValue* src = bits + static_cast<std::size_t>(srcY + y) * span + srcX;
       for (int x = 0; x < w; ++x) {
         const Raster_PixelValue p = src[x];
         XPutPixel(image, x, y,
@@ -293,7 +287,7 @@ void IGraphicsX11::PutRect(const X11Rect& r) {
                       Component(Raster_GETB(p), blue));
       }
     }
-    XPutImage(display, mWindow, mX->gc, image, 0, 0, r.x, r.y, static_cast<unsigned>(w),
+    XPutImage(display, drawable, mX->gc, image, 0, 0, dstX, dstY, static_cast<unsigned>(w),
               static_cast<unsigned>(h));
     XDestroyImage(image);
   }
@@ -335,8 +329,30 @@ bool IGraphicsX11::Idle() {
 
 void IGraphicsX11::HandleEvent(void* pEvent) {
   XEvent& e = *static_cast<XEvent*>(pEvent);
+  if (mEntry && e.xany.window == mEntry->window) {
+    if (e.type == Expose && e.xexpose.count == 0) {
+      DrawTextEntry();
+    } else if (e.type == KeyPress) {
+      HandleEntryKey(pEvent);
+    }
+    return;
+  }
   if (e.xany.window != mWindow) {
     return;
+  }
+  if (mEntry) {
+    // The field has the keys; a click elsewhere in the editor ends the edit
+    // as leaving a field does, with its text; a drag reaches nothing.
+    if (e.type == KeyPress) {
+      HandleEntryKey(pEvent);
+      return;
+    }
+    if (e.type == ButtonPress && IsClickButton(e.xbutton.button)) {
+      CommitTextEntry();
+    }
+    if (e.type == MotionNotify && (e.xmotion.state & (Button1Mask | Button3Mask))) {
+      return;
+    }
   }
   switch (e.type) {
   case Expose: {
@@ -453,16 +469,6 @@ Raster_IBitmap* IGraphicsX11::OSLoadBitmap(int /*id*/, const char* name) {
   return Raster_LoadPNG(path.c_str());
 }
 
-IPopupMenu* IGraphicsX11::CreateIPopupMenu(IPopupMenu* /*pMenu*/, IRECT* /*pAreaRect*/) {
-  ReleaseMouseCapture();
-  return nullptr;
-}
-
-void IGraphicsX11::CreateTextEntry(IControl* /*pControl*/, IText* /*pText*/, IRECT* /*pTextRect*/,
-                                   const char* /*initialText*/, IParam* /*pParam*/) {}
-
-void IGraphicsX11::ForceEndUserEdit() {}
-
 int IGraphicsX11::ShowMessageBox(const char* /*text*/, const char* /*caption*/, int /*type*/) {
   return kMBNoAnswer;
 }
@@ -490,13 +496,6 @@ bool IGraphicsX11::OpenURL(const char* url, const char* /*windowTitle*/, const c
   // xdg-open hands over to the handler and ends; do not leave it a zombie.
   int status = 0;
   return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-bool IGraphicsX11::GetTextFromClipboard(Core_String* pStr) {
-  if (pStr) {
-    pStr->Clear();
-  }
-  return false;
 }
 
 void IGraphicsX11::HideMouseCursor() {

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -84,8 +85,19 @@ public:
   // forget it.
   void SetCloseListener(std::function<void()> listener) { mCloseListener = std::move(listener); }
 
+  // Whether a text field is open, and what it holds.
+  bool TextEntryOpen() const { return mEntry != nullptr; }
+  std::string TextEntryValue() const;
+  // Whether a popup menu is up (its own event loop is running).
+  bool PopupOpen() const { return mPopupOpen; }
+
+  // How long a popup menu or a message box waits for the user before it
+  // gives up (dismissed, no answer): the host's thread is never held forever.
+  static constexpr int kPromptTimeoutMs = 60000;
+
 private:
   struct XState;
+  struct TextEntry;
 
   void HandleEvent(void* pEvent);
   void HandleButtonPress(int x, int y, unsigned state, unsigned button, unsigned long time);
@@ -93,6 +105,12 @@ private:
   void ForgetView();
   void TellCloseListener();
   void PutRect(const X11Rect& r);
+  void PutPixels(unsigned long drawable, Raster_IBitmap* pBitmap, int srcX, int srcY, int w, int h,
+                 int dstX, int dstY);
+  void DrawTextEntry();
+  void HandleEntryKey(void* pEvent);
+  void CommitTextEntry();
+  IPopupMenu* RunPopup(IPopupMenu* pMenu, int screenX, int screenY, int depth);
 
   std::string mResourceDir;
   std::string mBundlePath;
@@ -108,4 +126,6 @@ private:
   std::chrono::steady_clock::time_point mLastTick;
   std::vector<std::uint32_t> mStaging;
   std::function<void()> mCloseListener;
+  std::unique_ptr<TextEntry> mEntry;
+  bool mPopupOpen = false;
 };
