@@ -323,6 +323,57 @@ TEST_F(X11Editor, APopupMenuIsChosenFromOrDismissed) {
   EXPECT_EQ(gui->GetMouseCapture(), -1);
 }
 
+TEST_F(X11Editor, AMessageBoxAnswersByTheButtonPressed) {
+  ASSERT_NE(gui->OpenWindow(nullptr), nullptr);
+  Pump();
+  // Without a window manager the box opens where it asks to be: (100, 100),
+  // 240 wide; its buttons sit at the bottom right, the default first.
+  struct Case {
+    int type;
+    int clickX; // in the box
+    int want;
+  };
+  const Case cases[] = {
+      {kMB_OKCANCEL, 240 - 10 - 90 + 40, kMBAlternate}, // "Cancel"
+      {kMB_OKCANCEL, 240 - 10 - 180 + 40, kMBDefault},  // "OK"
+  };
+  for (const Case& c : cases) {
+    std::thread user([c] {
+      XClient hand;
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      hand.MoveTo(100 + c.clickX, 100 + 110 - 40 + 13);
+      hand.Button(1, true);
+      hand.Button(1, false);
+    });
+    EXPECT_EQ(gui->ShowMessageBox("Replace the preset?", "Corvel", c.type), c.want);
+    user.join();
+  }
+  std::thread escape([] {
+    XClient hand;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    hand.MoveTo(150, 150);
+    hand.Key(XK_Escape);
+  });
+  EXPECT_EQ(gui->ShowMessageBox("Nothing to say", "Corvel", kMB_YESNO), kMBNoAnswer);
+  escape.join();
+}
+
+TEST_F(X11Editor, AHiddenCursorComesBackWhereItWasHidden) {
+  ASSERT_NE(gui->OpenWindow(nullptr), nullptr);
+  Pump();
+  Client().MoveTo(50, 60);
+  gui->HideMouseCursor();
+  Client().MoveTo(300, 200);
+  gui->ShowMouseCursor();
+  Window root = 0, child = 0;
+  int x = 0, y = 0, wx = 0, wy = 0;
+  unsigned mask = 0;
+  ASSERT_TRUE(XQueryPointer(Client().Get(), DefaultRootWindow(Client().Get()), &root, &child, &x,
+                            &y, &wx, &wy, &mask));
+  EXPECT_EQ(x, 50);
+  EXPECT_EQ(y, 60);
+}
+
 TEST_F(X11Editor, OpenCloseAndReopenManyTimes) {
   for (int i = 0; i < 100; ++i) {
     ASSERT_NE(gui->OpenWindow(nullptr), nullptr) << i;

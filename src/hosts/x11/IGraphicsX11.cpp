@@ -469,10 +469,6 @@ Raster_IBitmap* IGraphicsX11::OSLoadBitmap(int /*id*/, const char* name) {
   return Raster_LoadPNG(path.c_str());
 }
 
-int IGraphicsX11::ShowMessageBox(const char* /*text*/, const char* /*caption*/, int /*type*/) {
-  return kMBNoAnswer;
-}
-
 void IGraphicsX11::PromptForFile(Core_String* pFilename, EFileAction /*action*/,
                                  Core_String* /*pDir*/, const char* /*extensions*/) {
   if (pFilename) {

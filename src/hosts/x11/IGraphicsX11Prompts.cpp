@@ -1,7 +1,10 @@
 // The X11 editor's prompts, drawn with the editor's own drawing stack: the
 // text field (a child window over the control), popup menus (override-
 // redirect windows of their own, with the pointer and keyboard grabbed while
-// they are up) and the clipboard the field pastes from.
+// they are up), message boxes (windows the window manager places, over the
+// host's) and the clipboard the field pastes from. Menus and message boxes
+// run their own event loop on the host's thread, as a modal prompt does, and
+// give up after kPromptTimeoutMs.
 #include "IGraphicsX11.h"
 
 #include "IControl.h"
@@ -408,4 +411,123 @@ IPopupMenu* IGraphicsX11::RunPopup(IPopupMenu* pMenu, int screenX, int screenY, 
     XFlush(display);
   }
   return pChosen;
+}
+
+// ---- Message boxes ----
+
+int IGraphicsX11::ShowMessageBox(const char* text, const char* caption, int type) {
+  if (!mX || !mWindow || mPopupOpen) {
+    return kMBNoAnswer;
+  }
+  Display* display = mX->display;
+  const std::vector<std::string> buttons = MessageBoxButtons(type);
+  IText style(14);
+  IRECT measured(0, 0, 0, 0);
+  MeasureIText(&style, text ? text : "", &measured);
+  const int nButtons = static_cast<int>(buttons.size());
+  const int buttonW = 80;
+  const int width =
+      std::clamp(std::max(measured.W() + 40, nButtons * (buttonW + 10) + 30), 240, 900);
+  const int height = 110;
+  const int buttonTop = height - 40;
+  auto buttonLeft = [&](int i) { return width - (nButtons - i) * (buttonW + 10) - 10; };
+
+  // A window of its own, for the window manager to place over the editor.
+  XSetWindowAttributes attrs{};
+  attrs.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask;
+  attrs.background_pixmap = None;
+  const Window box =
+      XCreateWindow(display, DefaultRootWindow(display), 100, 100, static_cast<unsigned>(width),
+                    static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                    CWEventMask | CWBackPixmap, &attrs);
+  XStoreName(display, box, caption && *caption ? caption : "Corvel");
+  Window top = mWindow;
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned n = 0;
+  // The transient-for window is the top-level one the editor sits in.
+  while (XQueryTree(display, top, &root, &parent, &children, &n)) {
+    if (children) {
+      XFree(children);
+    }
+    if (parent == root || parent == 0) {
+      break;
+    }
+    top = parent;
+  }
+  XSetTransientForHint(display, box, top);
+  Atom wmDelete = XInternAtom(display, "WM_DELETE_WINDOW", False);
+  XSetWMProtocols(display, box, &wmDelete, 1);
+  XMapRaised(display, box);
+  XFlush(display);
+
+  Raster_MemBitmap picture(width, height);
+  auto draw = [&] {
+    Raster_IFont* pFont = CacheFont(&style);
+    if (!picture.getBits() || !pFont) {
+      return;
+    }
+    Fill(&picture, 0, 0, width, height, Raster_RGBA(236, 236, 236, 255));
+    pFont->SetTextColor(Raster_RGBA(20, 20, 20, 255));
+    RECT message{20, 10, width - 20, buttonTop - 10};
+    pFont->DrawText(&picture, text ? text : "", -1, &message, DT_LEFT | DT_NOPREFIX);
+    for (int i = 0; i < nButtons; ++i) {
+      const int left = buttonLeft(i);
+      Fill(&picture, left, buttonTop, buttonW, 26, Raster_RGBA(120, 120, 120, 255));
+      Fill(&picture, left + 1, buttonTop + 1, buttonW - 2, 24,
+           i == 0 ? Raster_RGBA(205, 220, 245, 255) : Raster_RGBA(250, 250, 250, 255));
+      RECT label{left, buttonTop, left + buttonW, buttonTop + 26};
+      pFont->DrawText(&picture, buttons[static_cast<size_t>(i)].c_str(), -1, &label,
+                      DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    }
+    PutPixels(box, &picture, 0, 0, width, height, 0, 0);
+  };
+
+  int pressed = -1;
+  bool done = false;
+  mPopupOpen = true;
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(kPromptTimeoutMs);
+  while (!done && mX && std::chrono::steady_clock::now() < deadline) {
+    WaitForEvents(display, 20);
+    while (!done && mX && XPending(display) > 0) {
+      XEvent e;
+      XNextEvent(display, &e);
+      if (e.xany.window != box) {
+        if (e.type == Expose || e.type == DestroyNotify || e.type == ClientMessage) {
+          HandleEvent(&e);
+          done = !mX || !mWindow;
+        }
+        continue;
+      }
+      if (e.type == Expose && e.xexpose.count == 0) {
+        draw();
+      } else if (e.type == ButtonRelease) {
+        for (int i = 0; i < nButtons; ++i) {
+          const int left = buttonLeft(i);
+          if (e.xbutton.x >= left && e.xbutton.x < left + buttonW && e.xbutton.y >= buttonTop &&
+              e.xbutton.y < buttonTop + 26) {
+            pressed = i;
+            done = true;
+          }
+        }
+      } else if (e.type == KeyPress) {
+        const KeySym keysym = XLookupKeysym(&e.xkey, 0);
+        if (keysym == XK_Return || keysym == XK_KP_Enter) {
+          pressed = 0;
+          done = true;
+        } else if (keysym == XK_Escape) {
+          done = true;
+        }
+      } else if (e.type == ClientMessage && static_cast<Atom>(e.xclient.data.l[0]) == wmDelete) {
+        done = true;
+      }
+    }
+  }
+  mPopupOpen = false;
+  if (mX) {
+    XDestroyWindow(display, box);
+    XFlush(display);
+  }
+  return MessageBoxResult(type, pressed);
 }
