@@ -186,6 +186,41 @@ TEST_F(X11Editor, ADragOnAKnobTurnsItInsideOneGesture) {
   EXPECT_EQ(plug->mLog.back(), "end " + std::to_string(param));
 }
 
+TEST_F(X11Editor, ClicksLandOnThePixelsTheyHit) {
+  const CorvelEditorImage* pSwitch = nullptr;
+  for (const auto& image : CORVEL_EDITOR_LAYOUT) {
+    if (image.kind == CorvelEditorImage::Kind::kSwitch) {
+      pSwitch = &image;
+      break;
+    }
+  }
+  ASSERT_NE(pSwitch, nullptr);
+  ASSERT_NE(gui->OpenWindow(nullptr), nullptr);
+  Pump();
+  const IRECT r = gui->GetControl(pSwitch->controlIdx)->GetRECT();
+  const auto value = [&] { return plug->GetParam(pSwitch->paramIdx)->Value(); };
+  const double before = value();
+  // Just outside the switch's top left corner: nothing; its corner pixel: a
+  // toggle. A view that shifted clicks by a pixel or two would miss both.
+  struct Case {
+    int x, y;
+    bool toggles;
+  };
+  const Case cases[] = {{r.L - 1, r.T, false}, {r.L, r.T - 1, false}, {r.L, r.T, true}};
+  double expected = before;
+  for (const Case& c : cases) {
+    Client().MoveTo(c.x, c.y);
+    Client().Button(1, true);
+    Client().Button(1, false);
+    // Apart enough not to make a double-click.
+    Pump(450);
+    if (c.toggles) {
+      expected = 1.0 - expected;
+    }
+    EXPECT_EQ(value(), expected) << c.x << "," << c.y;
+  }
+}
+
 TEST_F(X11Editor, TheWheelStepsAKnobAndADoubleClickResetsIt) {
   ASSERT_NE(gui->OpenWindow(nullptr), nullptr);
   Pump();
