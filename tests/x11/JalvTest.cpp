@@ -99,7 +99,7 @@ int CountDifferences(Raster_IBitmap* a, Raster_IBitmap* b, const IRECT& r) {
   return n;
 }
 
-TEST(Jalv, ShowsTheEditorWithTheHostsValuesAndTakesADrag) {
+TEST(Jalv, ShowsTheEditorAndTakesADrag) {
   ASSERT_TRUE(SharedXvfb().Running());
   const std::string server = "corvel-test-" + std::to_string(getpid());
   const std::vector<std::string> env = {"JACK_DEFAULT_SERVER=" + server,

@@ -82,6 +82,37 @@ public:
     XTestFakeKeyEvent(mDisplay, code, False, 0);
     XSync(mDisplay, False);
   }
+  // Waits until a top-level window of that name is mapped; false after the time.
+  bool WaitForWindow(const char* name, int ms = 10000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+      Window root = 0, parent = 0;
+      Window* children = nullptr;
+      unsigned n = 0;
+      bool found = false;
+      if (XQueryTree(mDisplay, DefaultRootWindow(mDisplay), &root, &parent, &children, &n)) {
+        for (unsigned i = 0; i < n && !found; ++i) {
+          char* windowName = nullptr;
+          XWindowAttributes wa{};
+          if (XFetchName(mDisplay, children[i], &windowName) && windowName) {
+            found = std::string(windowName) == name &&
+                    XGetWindowAttributes(mDisplay, children[i], &wa) && wa.map_state == IsViewable;
+            XFree(windowName);
+          }
+        }
+        if (children) {
+          XFree(children);
+        }
+      }
+      if (found) {
+        // Mapped is not yet grabbed: give the prompt a moment to take the pointer.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
   void Button(unsigned button, bool press) {
     XTestFakeButtonEvent(mDisplay, button, press ? True : False, 0);
     XSync(mDisplay, False);
@@ -318,7 +349,7 @@ TEST_F(X11Editor, APopupMenuIsChosenFromOrDismissed) {
   // The user, in another thread, as the menu's loop holds this one.
   std::thread user([] {
     XClient hand;
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    hand.WaitForWindow("Corvel menu");
     hand.MoveTo(130, 120 + 1 + 20 + 10); // the second row
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     hand.Button(1, true);
@@ -334,7 +365,7 @@ TEST_F(X11Editor, APopupMenuIsChosenFromOrDismissed) {
 
   std::thread dismiss([] {
     XClient hand;
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    hand.WaitForWindow("Corvel menu");
     hand.Key(XK_Escape);
   });
   started = std::chrono::steady_clock::now();
@@ -344,7 +375,7 @@ TEST_F(X11Editor, APopupMenuIsChosenFromOrDismissed) {
 
   std::thread outside([] {
     XClient hand;
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    hand.WaitForWindow("Corvel menu");
     hand.MoveTo(900, 280);
     hand.Button(1, true);
     hand.Button(1, false);
@@ -375,21 +406,21 @@ TEST_F(X11Editor, AMessageBoxAnswersByTheButtonPressed) {
   for (const Case& c : cases) {
     std::thread user([c] {
       XClient hand;
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      hand.WaitForWindow("Question");
       hand.MoveTo(100 + c.clickX, 100 + 110 - 40 + 13);
       hand.Button(1, true);
       hand.Button(1, false);
     });
-    EXPECT_EQ(gui->ShowMessageBox("Replace the preset?", "Corvel", c.type), c.want);
+    EXPECT_EQ(gui->ShowMessageBox("Replace the preset?", "Question", c.type), c.want);
     user.join();
   }
   std::thread escape([] {
     XClient hand;
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    hand.WaitForWindow("Question");
     hand.MoveTo(150, 150);
     hand.Key(XK_Escape);
   });
-  EXPECT_EQ(gui->ShowMessageBox("Nothing to say", "Corvel", kMB_YESNO), kMBNoAnswer);
+  EXPECT_EQ(gui->ShowMessageBox("Nothing to say", "Question", kMB_YESNO), kMBNoAnswer);
   escape.join();
 }
 
