@@ -2,6 +2,7 @@
 
 #include "CorvelIdentity.h"
 #include "CorvelMapping.h"
+#include "FlushDenormals.h"
 #include "MakeFourCharCode.h"
 
 namespace {
@@ -18,10 +19,14 @@ template <size_t N> void MapStep(const std::array<double, N>& table, int v, doub
 
 } // namespace
 
-Corvel::Corvel(IPluginInstanceInfo instanceInfo)
+Corvel::Corvel(IPluginInstanceInfo instanceInfo, ChainBuild chainBuild)
     : IPluginBinding(instanceInfo, kNumCorvelParams, "1-1 2-2", kNumPresets, CORVEL_EFFECT_NAME, "",
                      CORVEL_MFR_NAME, CORVEL_PACKED_VERSION, MakeFourCharCode(CORVEL_UNIQUE_ID),
-                     MakeFourCharCode(CORVEL_MFR_ID), 0, false, false, false, 0) {
+                     MakeFourCharCode(CORVEL_MFR_ID), 0, false, false, false, 0),
+      mChainBuild(chainBuild == ChainBuild::kReference || IsChainBuildSupported(chainBuild)
+                      ? chainBuild
+                      : WidestSupportedChainBuild()),
+      mChain(MakeCorvelChain(mChainBuild)) {
   InitParams();
   CreateEditor();
   MakeDefaultPreset("-", 1);
@@ -54,34 +59,34 @@ void Corvel::OnParamChange(int paramIdx) {
   const int v = pParam->Int();
   switch (paramIdx) {
   case kLowGainL:
-    MapStep(CORVEL_POT_VALUES, v, mLowGainL);
+    MapStep(CORVEL_POT_VALUES, v, mTargets.lowGainL);
     break;
   case kLowGainR:
-    MapStep(CORVEL_POT_VALUES, v, mLowGainR);
+    MapStep(CORVEL_POT_VALUES, v, mTargets.lowGainR);
     break;
   case kHighGainL:
-    MapStep(CORVEL_POT_VALUES, v, mHighGainL);
+    MapStep(CORVEL_POT_VALUES, v, mTargets.highGainL);
     break;
   case kHighGainR:
-    MapStep(CORVEL_POT_VALUES, v, mHighGainR);
+    MapStep(CORVEL_POT_VALUES, v, mTargets.highGainR);
     break;
   case kOutL:
-    MapStep(CORVEL_OUTPUT_GAINS, v, mOutL);
+    MapStep(CORVEL_OUTPUT_GAINS, v, mTargets.outL);
     break;
   case kOutR:
-    MapStep(CORVEL_OUTPUT_GAINS, v, mOutR);
+    MapStep(CORVEL_OUTPUT_GAINS, v, mTargets.outR);
     break;
   case kLowpass:
-    MapStep(CORVEL_LOWPASS_POTS, v, mLowpass);
+    MapStep(CORVEL_LOWPASS_POTS, v, mTargets.lowpass);
     break;
   case kHighpass:
-    MapStep(CORVEL_HIGHPASS_POTS, v, mHighpass);
+    MapStep(CORVEL_HIGHPASS_POTS, v, mTargets.highpass);
     break;
   case kLowFreq:
-    MapStep(CORVEL_LOW_FREQ_DIVISORS, v, mLowFreq);
+    MapStep(CORVEL_LOW_FREQ_DIVISORS, v, mTargets.lowFreq);
     break;
   case kHighFreq:
-    MapStep(CORVEL_HIGH_FREQ_DIVISORS, v, mHighFreq);
+    MapStep(CORVEL_HIGH_FREQ_DIVISORS, v, mTargets.highFreq);
     break;
   default:
     break; // the switches are read directly by processing
@@ -89,11 +94,22 @@ void Corvel::OnParamChange(int paramIdx) {
 }
 
 Corvel::Targets Corvel::GetTargets() const {
-  return {mLowGainL, mLowGainR, mHighGainL, mHighGainR, mLowFreq,
-          mHighFreq, mHighpass, mLowpass,   mOutL,      mOutR};
+  return mTargets;
+}
+
+CorvelChainSettings Corvel::ChainSettings() {
+  return {GetSampleRate(), mTargets, GetParam(kOversampling)->Int(), GetParam(kMidSide)->Int(),
+          GetParam(kBypass)->Int()};
+}
+
+void Corvel::ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames) {
+  // Decaying filter states would otherwise crawl through subnormal numbers
+  // once the input falls silent.
+  const ScopedFlushDenormals flushDenormals;
+  mChain->Process(ChainSettings(), inputs, outputs, nFrames);
 }
 
 bool Corvel::ControlsAtRest() {
   Core_MutexLock lock(GetMutex());
-  return IsSettled(GetSampleRate());
+  return mChain->ControlsAtRest(ChainSettings());
 }

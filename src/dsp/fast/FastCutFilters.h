@@ -1,0 +1,185 @@
+// FastCutFilters: the cut filters (BAX_LC.h, BAX_HC.h) for both channels at once (lane 0 left,
+// lane 1 right), in the fast chain's form.
+//
+// In terms of BAX_LC and BAX_HC:
+//   - every coefficient of the plain Calc is affine in (1, p, q, p q) once the frequency scale
+//     w is fixed: its four weights are worked out when w changes (at a new sample rate), and a
+//     coefficient is then three multiply-adds in p, q and p q, where the plain Calc multiplies
+//     out the polynomials in p and q and in w every time;
+//   - the coefficients are normalised by a0 once when they change, so Process multiplies where
+//     the plain filter divides (it keeps -a1/a0 .. and b0/a0 ..);
+//   - Process sums its terms with fused multiply-adds where the build has them, the newest
+//     output's term last.
+// The coefficients are a pure function of (w, p, q) per lane.
+#pragma once
+
+#include <array>
+
+#include "BAX_HC.h"
+#include "BAX_LC.h"
+#include "FastMath.h"
+#include "Lanes.h"
+
+// k0 + kp p + kq q + kpq p q.
+struct AffinePQ {
+  double k0 = 0.0, kp = 0.0, kq = 0.0, kpq = 0.0;
+
+  friend AffinePQ operator+(AffinePQ a, AffinePQ b) {
+    return {a.k0 + b.k0, a.kp + b.kp, a.kq + b.kq, a.kpq + b.kpq};
+  }
+  friend AffinePQ operator*(double s, AffinePQ a) {
+    return {s * a.k0, s * a.kp, s * a.kq, s * a.kpq};
+  }
+
+  template <class Isa> Lanes2 At(Lanes2 p, Lanes2 q, Lanes2 pq) const {
+    return Isa::MulAdd(
+        Splat<Lanes2>(kpq), pq,
+        Isa::MulAdd(Splat<Lanes2>(kq), q, Isa::MulAdd(Splat<Lanes2>(kp), p, Splat<Lanes2>(k0))));
+  }
+};
+
+// What a cut filter's coefficients were last computed from.
+class CutInputs {
+public:
+  // True (and remembers them) when w, p or q differ from the last inputs, bit for bit.
+  bool Changed(double w, Lanes2 p, Lanes2 q) {
+    if (mValid && w == mW && SameBits(p, mP) && SameBits(q, mQ)) {
+      return false;
+    }
+    mValid = true;
+    mW = w;
+    mP = p;
+    mQ = q;
+    return true;
+  }
+
+private:
+  bool mValid = false;
+  double mW = 0.0;
+  Lanes2 mP{};
+  Lanes2 mQ{};
+};
+
+class FastLowCutPair {
+public:
+  // Computes the coefficients for frequency scale w and gang values p and q.
+  template <class Isa> void Calc(double w, Lanes2 p, Lanes2 q) {
+    if (!mInputs.Changed(w, p, q)) {
+      return;
+    }
+    if (w != mFormsW) {
+      MakeForms(w);
+    }
+    const Lanes2 pq = p * q;
+    const Lanes2 r = 1.0 / mA0.At<Isa>(p, q, pq);
+    for (int k = 0; k < 3; ++k) {
+      mNa[k] = r * mNegA[k].At<Isa>(p, q, pq);
+    }
+    for (int k = 0; k < 4; ++k) {
+      mB[k] = r * mForwardB[k].At<Isa>(p, q, pq);
+    }
+  }
+
+  template <class Isa> Lanes2 Process(Lanes2 x) {
+    const Lanes2 early = Isa::MulAdd(
+        mNa[2], mY3,
+        Isa::MulAdd(mNa[1], mY2, Isa::MulAdd(mB[3], mX3, Isa::MulAdd(mB[2], mX2, mB[1] * mX1))));
+    const Lanes2 y = Isa::MulAdd(mNa[0], mY1, Isa::MulAdd(mB[0], x, early));
+    mX3 = mX2;
+    mX2 = mX1;
+    mX1 = x;
+    mY3 = mY2;
+    mY2 = mY1;
+    mY1 = y;
+    return y;
+  }
+
+  // Empties the past inputs and outputs, as after construction; the coefficients stay.
+  void ClearHistory() { mX1 = mX2 = mX3 = mY1 = mY2 = mY3 = Lanes2{}; }
+
+private:
+  // BAX_LC::Calc's coefficients as affine forms in (p, q, p q) at frequency scale w.
+  void MakeForms(double w) {
+    const double w2 = w * w;
+    const double w3 = w2 * w;
+    const AffinePQ N2 = {9.30159168995765e-14, 1.19251175512278e-11, 1.19251175512278e-11,
+                         1.52886122451638e-09};
+    const AffinePQ N3 = {9.30159168995765e-20, 1.19251175512278e-17, 1.19251175512278e-17,
+                         1.52886122451638e-15};
+    const AffinePQ D1 = {1.22317306769902e-09, -1.52884593559836e-07, 3.05781418131778e-07, 0.0};
+    const AffinePQ D2 = {9.77888736680688e-14, 1.19254783648923e-11, 1.25370320278968e-11,
+                         1.52890709065889e-09};
+    const AffinePQ D3 = {1.86035554454432e-19, 2.38507121095426e-17, 2.38507121095426e-17,
+                         3.05778360378751e-15};
+    const AffinePQ C = {BAX_LC::C, 0.0, 0.0, 0.0};
+    mForwardB = {w2 * N2 + w3 * N3, -w2 * N2 + -3.0 * w3 * N3, -w2 * N2 + 3.0 * w3 * N3,
+                 w2 * N2 + -w3 * N3};
+    mA0 = w * D1 + w2 * D2 + w3 * D3;
+    // Stored negated: the filter adds their terms.
+    mNegA = {-1.0 * (C + w * D1 + -w2 * D2 + -3.0 * w3 * D3),
+             -1.0 * (C + -w * D1 + -w2 * D2 + 3.0 * w3 * D3),
+             -1.0 * (-w * D1 + w2 * D2 + -w3 * D3)};
+    mFormsW = w;
+  }
+
+  CutInputs mInputs;
+  double mFormsW = -1.0;
+  AffinePQ mA0;
+  std::array<AffinePQ, 3> mNegA;
+  std::array<AffinePQ, 4> mForwardB;
+  std::array<Lanes2, 3> mNa{}; // -a1/a0 .. -a3/a0
+  std::array<Lanes2, 4> mB{};  // b0/a0 .. b3/a0
+  Lanes2 mX1{}, mX2{}, mX3{};  // past inputs and outputs, newest first
+  Lanes2 mY1{}, mY2{}, mY3{};
+};
+
+// The high cut runs at twice the rate: Process takes one sub-sample.
+class FastHighCutPair {
+public:
+  template <class Isa> void Calc(double w, Lanes2 p, Lanes2 q) {
+    if (!mInputs.Changed(w, p, q)) {
+      return;
+    }
+    if (w != mFormsW) {
+      MakeForms(w);
+    }
+    const Lanes2 pq = p * q;
+    const Lanes2 r = 1.0 / mA0.At<Isa>(p, q, pq);
+    mNa[0] = r * mNegA1.At<Isa>(p, q, pq);
+    mNa[1] = r * mNegA2.At<Isa>(p, q, pq);
+    mB = {r * BAX_HC::B0, r * BAX_HC::B1, r * BAX_HC::B2};
+  }
+
+  template <class Isa> Lanes2 Process(Lanes2 x) {
+    const Lanes2 early = Isa::MulAdd(mNa[1], mY2, Isa::MulAdd(mB[2], mX2, mB[1] * mX1));
+    const Lanes2 y = Isa::MulAdd(mNa[0], mY1, Isa::MulAdd(mB[0], x, early));
+    mX2 = mX1;
+    mX1 = x;
+    mY2 = mY1;
+    mY1 = y;
+    return y;
+  }
+
+  void ClearHistory() { mX1 = mX2 = mY1 = mY2 = Lanes2{}; }
+
+private:
+  void MakeForms(double w) {
+    const double w2 = w * w;
+    const AffinePQ D0 = {BAX_HC::D0, 0.0, 0.0, 0.0};
+    const AffinePQ D1 = {5.4893801785915e-09, 5.51876453936525e-07, 3.51890235626487e-07, 0.0};
+    const AffinePQ D2 = {1.00618368250242e-13, 1.2899790801313e-11, 1.2899790801313e-11,
+                         1.65381933350167e-09};
+    mA0 = D0 + w * D1 + w2 * D2;
+    mNegA1 = -1.0 * (AffinePQ{BAX_HC::TWO_D0, 0.0, 0.0, 0.0} + -2.0 * w2 * D2);
+    mNegA2 = -1.0 * (D0 + -w * D1 + w2 * D2);
+    mFormsW = w;
+  }
+
+  CutInputs mInputs;
+  double mFormsW = -1.0;
+  AffinePQ mA0, mNegA1, mNegA2;
+  std::array<Lanes2, 2> mNa{}; // -a1/a0, -a2/a0
+  std::array<Lanes2, 3> mB{};  // b0/a0 .. b2/a0
+  Lanes2 mX1{}, mX2{};         // past inputs and outputs, newest first
+  Lanes2 mY1{}, mY2{};
+};

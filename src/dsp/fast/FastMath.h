@@ -1,0 +1,78 @@
+// FastMath: the arithmetic the fast chain is written in, one policy per instruction set.
+//
+// The fast chain is a template over one of these policies and is compiled into functions that
+// carry the matching target attribute (the chain's builds, ChainBuild.h). A policy says whether
+// its processor has 256-bit vectors and fused multiply-add, and supplies MulAdd: a * b + c,
+// rounded once where fused multiply-add exists and twice (as written) where it does not. Every
+// lane of a vector rounds exactly as the scalar operation would, so a value gets the same bits
+// whichever width of vector computes it; what differs between builds is fusion only.
+//
+// The target-specific members are inlined into the chain's build functions, never called from
+// code built for another target.
+#pragma once
+
+#include "Lanes.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+// Eight doubles: one register with AVX-512, split by the compiler elsewhere.
+using Lanes8 = double __attribute__((vector_size(64)));
+
+// The x86-64 baseline: two-lane vectors, no fusion.
+struct FastIsaBaseline {
+  static constexpr bool kWideVectors = false;
+  static constexpr bool kFusedMultiplyAdd = false;
+  template <class V> static V MulAdd(V a, V b, V c) { return a * b + c; }
+};
+
+#if defined(__x86_64__)
+#define CORVEL_FAST_AVX2_TARGET "avx2,fma"
+#define CORVEL_FAST_AVX512_TARGET "avx2,fma,avx512f,avx512vl,avx512dq"
+
+// 256-bit vectors and fused multiply-add.
+struct FastIsaAvx2 {
+  static constexpr bool kWideVectors = true;
+  static constexpr bool kFusedMultiplyAdd = true;
+  __attribute__((target(CORVEL_FAST_AVX2_TARGET))) static double MulAdd(double a, double b,
+                                                                        double c) {
+    return __builtin_fma(a, b, c);
+  }
+  __attribute__((target(CORVEL_FAST_AVX2_TARGET))) static Lanes2 MulAdd(Lanes2 a, Lanes2 b,
+                                                                        Lanes2 c) {
+    return reinterpret_cast<Lanes2>(_mm_fmadd_pd(
+        reinterpret_cast<__m128d>(a), reinterpret_cast<__m128d>(b), reinterpret_cast<__m128d>(c)));
+  }
+  __attribute__((target(CORVEL_FAST_AVX2_TARGET))) static Lanes4 MulAdd(Lanes4 a, Lanes4 b,
+                                                                        Lanes4 c) {
+    return reinterpret_cast<Lanes4>(_mm256_fmadd_pd(
+        reinterpret_cast<__m256d>(a), reinterpret_cast<__m256d>(b), reinterpret_cast<__m256d>(c)));
+  }
+};
+
+// The AVX2 policy with AVX-512's register file: the same operations, so the same results.
+struct FastIsaAvx512 {
+  static constexpr bool kWideVectors = true;
+  static constexpr bool kFusedMultiplyAdd = true;
+  __attribute__((target(CORVEL_FAST_AVX512_TARGET))) static double MulAdd(double a, double b,
+                                                                          double c) {
+    return __builtin_fma(a, b, c);
+  }
+  __attribute__((target(CORVEL_FAST_AVX512_TARGET))) static Lanes2 MulAdd(Lanes2 a, Lanes2 b,
+                                                                          Lanes2 c) {
+    return reinterpret_cast<Lanes2>(_mm_fmadd_pd(
+        reinterpret_cast<__m128d>(a), reinterpret_cast<__m128d>(b), reinterpret_cast<__m128d>(c)));
+  }
+  __attribute__((target(CORVEL_FAST_AVX512_TARGET))) static Lanes4 MulAdd(Lanes4 a, Lanes4 b,
+                                                                          Lanes4 c) {
+    return reinterpret_cast<Lanes4>(_mm256_fmadd_pd(
+        reinterpret_cast<__m256d>(a), reinterpret_cast<__m256d>(b), reinterpret_cast<__m256d>(c)));
+  }
+  __attribute__((target(CORVEL_FAST_AVX512_TARGET))) static Lanes8 MulAdd(Lanes8 a, Lanes8 b,
+                                                                          Lanes8 c) {
+    return reinterpret_cast<Lanes8>(_mm512_fmadd_pd(
+        reinterpret_cast<__m512d>(a), reinterpret_cast<__m512d>(b), reinterpret_cast<__m512d>(c)));
+  }
+};
+#endif

@@ -1,0 +1,399 @@
+#include "CorvelFastChain.h"
+
+#include "CorvelChainConstants.h"
+#include "FastMath.h"
+#include "FastPreamp.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace {
+
+constexpr double kInvSqrt2 = 1.0 / kSqrt2;
+// The 16x cascade's four decimators each return twice their sample: one exact scale for all.
+constexpr double kCascadeScale = 1.0 / 16.0;
+
+// Two successive steps of one smoother, the first in lane 0.
+Lanes2 TwoSteps(ParamSmoother& s, double target) {
+  const double first = s.Glide(target);
+  const double second = s.Glide(target);
+  return MakeLanes(first, second);
+}
+
+// Four successive steps of a cut filter's smoother: the left filter's two gangs take steps 1
+// and 2, the right filter's steps 3 and 4. Gives the gangs as {pL, pR} and {qL, qR}.
+void FourSteps(ParamSmoother& s, double target, Lanes2& p, Lanes2& q) {
+  const Lanes2 left = TwoSteps(s, target);
+  const Lanes2 right = TwoSteps(s, target);
+  p = MakeLanes(left[0], right[0]);
+  q = MakeLanes(left[1], right[1]);
+}
+
+Lanes2 State(const ParamSmoother& l, const ParamSmoother& r) {
+  return MakeLanes(l.state, r.state);
+}
+
+// Mid and side from left and right, or left and right from mid and side.
+Lanes2 SumAndDifference(Lanes2 lr) {
+  return MakeLanes(lr[0] + lr[1], lr[0] - lr[1]) * kInvSqrt2;
+}
+
+} // namespace
+
+CorvelFastChain::CorvelFastChain(ChainBuild build)
+    : mBuild(build == ChainBuild::kReference ? ChainBuild::kBaseline : build) {}
+
+void CorvelFastChain::SetSmootherWeights(double sampleRate) {
+  const double e = std::exp(kMinusTwoPi * (1.0 / sampleRate));
+  const double a = 1.0 - e;
+  for (ParamSmoother* s :
+       {&mSmoothLowGainL, &mSmoothLowGainR, &mSmoothHighGainL, &mSmoothHighGainR, &mSmoothHighFreq,
+        &mSmoothLowFreq, &mSmoothOutL, &mSmoothOutR, &mSmoothLowpass, &mSmoothHighpass}) {
+    s->a = a;
+    s->b = e;
+  }
+}
+
+void CorvelFastChain::UpdateOversamplingFactor(int oversampling) {
+  if (oversampling != 0 && oversampling != 1) {
+    return;
+  }
+  const bool oversampled = oversampling == 1;
+  if (oversampled == mPreampOversampled) {
+    return;
+  }
+  // Switching restarts the preamp cascade from silence.
+  mPreampOversampled = oversampled;
+  mPreampUp1.Clear();
+  mPreampUp2.Clear();
+  mPreampUp3.Clear();
+  mPreampUp4.Clear();
+  mPreampDown4.Clear();
+  mPreampDown3.Clear();
+  mPreampDown2.Clear();
+  mPreampDown1.Clear();
+}
+
+// The sixteen sub-samples: raised through four levels, each turned into its preamp term
+// u + shape(pad u) (the dry term and the saturated one at once), and kept for the way down.
+template <class Isa> inline void CorvelFastChain::PreampRaiseStage(Lanes2 in, const Call& call) {
+  if (call.oversampling != 1) {
+    return;
+  }
+  const Lanes4 level1 = mPreampUp1.Up<Isa>(in);
+  std::array<Lanes4, 2> level2;
+  for (int k = 0; k < 2; ++k) {
+    const Lanes2 u = k == 0 ? FirstOfPair<Lanes2>(level1) : SecondOfPair<Lanes2>(level1);
+    level2[k] = mPreampUp2.Up<Isa>(u);
+  }
+  std::array<Lanes4, 4> level3;
+  for (int k = 0; k < 4; ++k) {
+    const Lanes4 pair = level2[k / 2];
+    const Lanes2 u = k % 2 == 0 ? FirstOfPair<Lanes2>(pair) : SecondOfPair<Lanes2>(pair);
+    level3[k] = mPreampUp3.Up<Isa>(u);
+  }
+  for (int k = 0; k < 8; ++k) {
+    const Lanes4 pair = level3[k / 2];
+    const Lanes2 u = k % 2 == 0 ? FirstOfPair<Lanes2>(pair) : SecondOfPair<Lanes2>(pair);
+    mPreampSubSamples[k] = FastPreampTerm<Isa>(mPreampUp4.Up<Isa>(u));
+  }
+}
+
+// Preamp: a saturated copy of the padded input added to the input, oversampled or not. A mode
+// value other than 0 or 1 keeps the previous frame's value, here and in the mid/side steps.
+template <class Isa> inline Lanes2 CorvelFastChain::PreampStage(Lanes2 in, const Call& call) {
+  if (call.oversampling == 1) {
+    std::array<Lanes2, 8> level3;
+    for (int k = 0; k < 8; ++k) {
+      level3[k] = mPreampDown4.DownTwice<Isa>(mPreampSubSamples[k]);
+    }
+    std::array<Lanes2, 4> level2;
+    for (int k = 0; k < 4; ++k) {
+      level2[k] = mPreampDown3.DownTwice<Isa>(JoinPair(level3[2 * k], level3[2 * k + 1]));
+    }
+    std::array<Lanes2, 2> level1;
+    for (int k = 0; k < 2; ++k) {
+      level1[k] = mPreampDown2.DownTwice<Isa>(JoinPair(level2[2 * k], level2[2 * k + 1]));
+    }
+    mPre = mPreampDown1.DownTwice<Isa>(JoinPair(level1[0], level1[1])) * kCascadeScale;
+  } else if (call.oversampling == 0) {
+    mPre = FastPreampTerm<Isa>(in);
+  }
+  return mPre;
+}
+
+template <class Isa, bool SETTLED>
+inline Lanes2 CorvelFastChain::LowCutStage(Lanes2 pre, const Call& call) {
+  if constexpr (!SETTLED) {
+    Lanes2 p, q;
+    FourSteps(mSmoothHighpass, call.t.highpass, p, q);
+    mLowCuts.Calc<Isa>(call.w, p, q);
+  }
+  return mLowCuts.Process<Isa>(pre);
+}
+
+template <class Isa> inline Lanes4 CorvelFastChain::HighCutUpStage(Lanes2 lowCut) {
+  return mHighCutUp.Up<Isa>(lowCut);
+}
+
+// The low pass runs at twice the rate on the base-rate scale w.
+template <class Isa, bool SETTLED>
+inline Lanes4 CorvelFastChain::HighCutFilterStage(Lanes4 raised, const Call& call) {
+  if constexpr (!SETTLED) {
+    Lanes2 p, q;
+    FourSteps(mSmoothLowpass, call.t.lowpass, p, q);
+    mHighCuts.Calc<Isa>(call.w, p, q);
+  }
+  const Lanes2 first = mHighCuts.Process<Isa>(FirstOfPair<Lanes2>(raised));
+  return JoinPair(first, mHighCuts.Process<Isa>(SecondOfPair<Lanes2>(raised)));
+}
+
+template <class Isa> inline Lanes2 CorvelFastChain::HighCutDownStage(Lanes4 filtered) {
+  return mHighCutDown.DownTwice<Isa>(filtered) * 0.5;
+}
+
+template <class Isa>
+inline Lanes2 CorvelFastChain::HighShelfStage(Lanes2 highCut, const Call& call) {
+  if (call.leftRight == 1) {
+    mLanesAB = highCut;
+  } else if (call.leftRight == 0) {
+    mLanesAB = SumAndDifference(highCut);
+  }
+  return mShelves.FilterHigh<Isa>(mLanesAB, Splat<Lanes2>(1.0));
+}
+
+// Bypass hands back the input, read again from the host's buffer.
+template <class Isa>
+inline Lanes2 CorvelFastChain::LowShelfStage(Lanes2 high, Lanes2 in, Lanes2 gain,
+                                             const Call& call) {
+  const Lanes2 low = mShelves.FilterLow<Isa>(high, gain);
+  if (call.leftRight == 1) {
+    mDecoded = low;
+  } else if (call.leftRight == 0) {
+    mDecoded = SumAndDifference(low);
+  }
+  return call.bypass == 1 ? in : mDecoded * kMakeUpGain;
+}
+
+// Shelf A takes the first step of its frequency smoother, shelf B the second.
+template <class Isa> inline Lanes2 CorvelFastChain::PrepareLowShelves(const Call& call) {
+  mShelves.CalcLow(Splat<Lanes2>(call.fs) / TwoSteps(mSmoothLowFreq, call.t.lowFreq));
+  mShelves.StepLowPots<Isa>(
+      MakeLanes(mSmoothLowGainL.Glide(call.t.lowGainL), mSmoothLowGainR.Glide(call.t.lowGainR)));
+  return MakeLanes(mSmoothOutL.Glide(call.t.outL), mSmoothOutR.Glide(call.t.outR));
+}
+
+template <class Isa> inline void CorvelFastChain::PrepareHighShelves(const Call& call) {
+  mShelves.CalcHigh(Splat<Lanes2>(call.fs) / TwoSteps(mSmoothHighFreq, call.t.highFreq));
+  mShelves.StepHighPots<Isa>(MakeLanes(mSmoothHighGainL.Glide(call.t.highGainL),
+                                       mSmoothHighGainR.Glide(call.t.highGainR)));
+}
+
+// A frame's stages form one long chain of dependent operations, but stage k of frame i and stage
+// k + 1 of frame i - 1 are independent. So frame i enters the preamp while frame i - 7 leaves
+// the low shelf: every stage (and every smoother, which belongs to one stage) sees the same
+// samples in the same order as frame by frame, and the processor overlaps the stages. The
+// shelves' coefficients (which depend on the controls only) are worked out one iteration before
+// the shelves filter their frames, and after they filtered the frames before.
+template <class Isa, bool SETTLED>
+void CorvelFastChain::ProcessFrames(const Call& call, const double* inL, const double* inR,
+                                    double* outL, double* outR, int begin, int end) {
+  // A bypass value other than 0 or 1 leaves the outputs unwritten.
+  const bool write = call.bypass == 0 || call.bypass == 1;
+  auto input = [&](int i) { return MakeLanes(inL[i], inR[i]); };
+  auto inBlock = [&](int i) { return i >= begin && i < end; };
+  Lanes2 pre{}, lowCut{}, highCut{}, high{};
+  Lanes4 raised{}, filtered{};
+  // The output gain of the frame the low shelf takes next.
+  Lanes2 gain = State(mSmoothOutL, mSmoothOutR);
+  // Frame i - k is at stage k.
+  constexpr int kLast = 7;
+  for (int i = begin; i < end + kLast; ++i) {
+    // Each stage takes what the stage before it made one iteration earlier.
+    if (inBlock(i - kLast)) {
+      // A frame's inputs are read again (for bypass) just before its outputs are written, so
+      // in-place buffers work.
+      const Lanes2 y = LowShelfStage<Isa>(high, input(i - kLast), gain, call);
+      if (write) {
+        outL[i - kLast] = y[0];
+        outR[i - kLast] = y[1];
+      }
+    }
+    if (inBlock(i - 6)) {
+      high = HighShelfStage<Isa>(highCut, call);
+    }
+    if constexpr (!SETTLED) {
+      const bool low = inBlock(i - 6);
+      const bool highNext = inBlock(i - 5);
+      if (low) {
+        gain = PrepareLowShelves<Isa>(call);
+      }
+      if (highNext) {
+        PrepareHighShelves<Isa>(call);
+      }
+      if (low || highNext) {
+        mShelves.UpdateCoefficients<Isa>();
+      }
+    }
+    if (inBlock(i - 5)) {
+      highCut = HighCutDownStage<Isa>(filtered);
+    }
+    if (inBlock(i - 4)) {
+      filtered = HighCutFilterStage<Isa, SETTLED>(raised, call);
+    }
+    if (inBlock(i - 3)) {
+      raised = HighCutUpStage<Isa>(lowCut);
+    }
+    if (inBlock(i - 2)) {
+      lowCut = LowCutStage<Isa, SETTLED>(pre, call);
+    }
+    if (inBlock(i - 1)) {
+      pre = PreampStage<Isa>(input(i - 1), call);
+    }
+    if (inBlock(i)) {
+      PreampRaiseStage<Isa>(input(i), call);
+    }
+  }
+}
+
+// Whether every smoother and the shelves' pot smoothing are at rest; if so, every coefficient
+// is brought up to date for that rest, and the frames to come need only the filters.
+template <class Isa> bool CorvelFastChain::IsSettled(const Call& call) {
+  const CorvelTargets& t = call.t;
+  const bool smoothersSettled =
+      mSmoothLowGainL.IsSettled(t.lowGainL) && mSmoothLowGainR.IsSettled(t.lowGainR) &&
+      mSmoothHighGainL.IsSettled(t.highGainL) && mSmoothHighGainR.IsSettled(t.highGainR) &&
+      mSmoothHighFreq.IsSettled(t.highFreq) && mSmoothLowFreq.IsSettled(t.lowFreq) &&
+      mSmoothOutL.IsSettled(t.outL) && mSmoothOutR.IsSettled(t.outR) &&
+      mSmoothLowpass.IsSettled(t.lowpass) && mSmoothHighpass.IsSettled(t.highpass);
+  if (!smoothersSettled) {
+    return false;
+  }
+  // Every smoother step now returns its state: these are the coefficient inputs of every frame
+  // to come in this call.
+  const Lanes2 rate = Splat<Lanes2>(call.fs);
+  mShelves.CalcLow(rate / State(mSmoothLowFreq, mSmoothLowFreq));
+  mShelves.CalcHigh(rate / State(mSmoothHighFreq, mSmoothHighFreq));
+  const Lanes2 highpass = State(mSmoothHighpass, mSmoothHighpass);
+  const Lanes2 lowpass = State(mSmoothLowpass, mSmoothLowpass);
+  mLowCuts.Calc<Isa>(call.w, highpass, highpass);
+  mHighCuts.Calc<Isa>(call.w, lowpass, lowpass);
+  return mShelves.Settle<Isa>(State(mSmoothLowGainL, mSmoothLowGainR),
+                              State(mSmoothHighGainL, mSmoothHighGainR));
+}
+
+// Frames run the full smoothing and coefficient work until everything has come to rest; from
+// then on only the filters run. The check is cheap but not free, so it is made once per stretch
+// of frames.
+template <class Isa>
+inline void CorvelFastChain::Run(const Call& call, double* const* inputs, double* const* outputs,
+                                 int n) {
+  constexpr int kSettleCheckInterval = 256;
+  const std::pair<ParamSmoother*, double> smoothers[] = {
+      {&mSmoothLowGainL, call.t.lowGainL},   {&mSmoothLowGainR, call.t.lowGainR},
+      {&mSmoothHighGainL, call.t.highGainL}, {&mSmoothHighGainR, call.t.highGainR},
+      {&mSmoothHighFreq, call.t.highFreq},   {&mSmoothLowFreq, call.t.lowFreq},
+      {&mSmoothOutL, call.t.outL},           {&mSmoothOutR, call.t.outR},
+      {&mSmoothLowpass, call.t.lowpass},     {&mSmoothHighpass, call.t.highpass}};
+  for (int i = 0; i < n;) {
+    if (IsSettled<Isa>(call)) {
+      ProcessFrames<Isa, true>(call, inputs[0], inputs[1], outputs[0], outputs[1], i, n);
+      return;
+    }
+    // Smoothers already at rest are not stepped in this stretch.
+    for (auto [smoother, target] : smoothers) {
+      smoother->CheckSettled(target);
+    }
+    const int end = std::min(n, i + kSettleCheckInterval);
+    ProcessFrames<Isa, false>(call, inputs[0], inputs[1], outputs[0], outputs[1], i, end);
+    i = end;
+  }
+}
+
+__attribute__((flatten)) void CorvelFastChain::RunBaseline(const Call& call, double* const* inputs,
+                                                           double* const* outputs, int n) {
+  Run<FastIsaBaseline>(call, inputs, outputs, n);
+}
+
+__attribute__((flatten)) bool CorvelFastChain::SettledBaseline(const Call& call) {
+  return IsSettled<FastIsaBaseline>(call);
+}
+
+#if defined(__x86_64__)
+__attribute__((target(CORVEL_FAST_AVX2_TARGET), flatten)) bool
+CorvelFastChain::SettledAvx2(const Call& call) {
+  return IsSettled<FastIsaAvx2>(call);
+}
+
+__attribute__((target(CORVEL_FAST_AVX512_TARGET), flatten)) bool
+CorvelFastChain::SettledAvx512(const Call& call) {
+  return IsSettled<FastIsaAvx512>(call);
+}
+
+__attribute__((target(CORVEL_FAST_AVX2_TARGET), flatten)) void
+CorvelFastChain::RunAvx2(const Call& call, double* const* inputs, double* const* outputs, int n) {
+  Run<FastIsaAvx2>(call, inputs, outputs, n);
+}
+
+__attribute__((target(CORVEL_FAST_AVX512_TARGET), flatten)) void
+CorvelFastChain::RunAvx512(const Call& call, double* const* inputs, double* const* outputs, int n) {
+  Run<FastIsaAvx512>(call, inputs, outputs, n);
+}
+#else
+bool CorvelFastChain::SettledAvx2(const Call& call) {
+  return SettledBaseline(call);
+}
+bool CorvelFastChain::SettledAvx512(const Call& call) {
+  return SettledBaseline(call);
+}
+void CorvelFastChain::RunAvx2(const Call& call, double* const* inputs, double* const* outputs,
+                              int n) {
+  RunBaseline(call, inputs, outputs, n);
+}
+void CorvelFastChain::RunAvx512(const Call& call, double* const* inputs, double* const* outputs,
+                                int n) {
+  RunBaseline(call, inputs, outputs, n);
+}
+#endif
+
+void CorvelFastChain::Process(const CorvelChainSettings& settings, double* const* inputs,
+                              double* const* outputs, int nFrames) {
+  SetSmootherWeights(settings.sampleRate);
+  if (nFrames <= 0) {
+    return;
+  }
+  const Call call{
+      settings.targets,      settings.sampleRate, settings.sampleRate / kCutFrequencyDivisor,
+      settings.oversampling, settings.leftRight,  settings.bypass};
+  // The switch acts on the first frame; on the others it would find the cascade already set.
+  UpdateOversamplingFactor(call.oversampling);
+  switch (mBuild) {
+  case ChainBuild::kAvx512:
+    RunAvx512(call, inputs, outputs, nFrames);
+    return;
+  case ChainBuild::kAvx2:
+    RunAvx2(call, inputs, outputs, nFrames);
+    return;
+  case ChainBuild::kBaseline:
+  case ChainBuild::kReference:
+    break;
+  }
+  RunBaseline(call, inputs, outputs, nFrames);
+}
+
+bool CorvelFastChain::ControlsAtRest(const CorvelChainSettings& settings) {
+  const Call call{
+      settings.targets,      settings.sampleRate, settings.sampleRate / kCutFrequencyDivisor,
+      settings.oversampling, settings.leftRight,  settings.bypass};
+  switch (mBuild) {
+  case ChainBuild::kAvx512:
+    return SettledAvx512(call);
+  case ChainBuild::kAvx2:
+    return SettledAvx2(call);
+  case ChainBuild::kBaseline:
+  case ChainBuild::kReference:
+    break;
+  }
+  return SettledBaseline(call);
+}

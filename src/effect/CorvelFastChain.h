@@ -1,0 +1,113 @@
+// CorvelFastChain: the effect's chain built for speed, in one build per instruction set
+// (ChainBuild.h), chosen when the chain is made.
+//
+// It computes what CorvelReferenceChain computes, frame for frame and with the same smoother
+// states, but not in the same operation order: coefficients are normalised once when they change
+// (multiplications where the plain filters divide), polynomials are regrouped, and the AVX2 and
+// AVX-512 builds fuse multiplies with adds. Each fast stage's header (src/dsp/fast/) says what it
+// computes in terms of its plain stage. The oversampled preamp raises the input once and takes
+// the saturated and dry terms down together: both cascades are linear and identical, so
+// down(shape(pad up(x))) + down(up(x)) is down(shape(pad u) + u) with u = up(x).
+//
+// Results stay within a tight bound of the reference (tested), and each build gives the same bits
+// for the same input every time and whatever the block size: every coefficient is a pure
+// function of its inputs, and every stage sees its frames in order.
+//
+// Both channels run side by side (lane 0 left or mid, lane 1 right or side), and the chain is
+// software-pipelined across frames (see ProcessFrames).
+#pragma once
+
+#include <array>
+
+#include "CorvelChain.h"
+#include "FastCutFilters.h"
+#include "FastHalfBand.h"
+#include "FastShelves.h"
+#include "Lanes.h"
+#include "ParamSmoother.h"
+
+class CorvelFastChain final : public CorvelChain {
+public:
+  // build: one of the fast builds, which the processor must support.
+  explicit CorvelFastChain(ChainBuild build);
+
+  void Process(const CorvelChainSettings& settings, double* const* inputs, double* const* outputs,
+               int nFrames) override;
+  bool ControlsAtRest(const CorvelChainSettings& settings) override;
+
+private:
+  // The switches and constants of one processing call.
+  struct Call {
+    CorvelTargets t;
+    double fs;
+    double w; // the cut filters' frequency scale
+    int oversampling;
+    int leftRight;
+    int bypass;
+  };
+
+  // Each build's code is compiled for its instruction set and entered only through these: the
+  // fast stages pass wide vectors between inline functions, which only works within one build.
+  bool SettledBaseline(const Call& call);
+  bool SettledAvx2(const Call& call);
+  bool SettledAvx512(const Call& call);
+  void RunBaseline(const Call& call, double* const* inputs, double* const* outputs, int n);
+  void RunAvx2(const Call& call, double* const* inputs, double* const* outputs, int n);
+  void RunAvx512(const Call& call, double* const* inputs, double* const* outputs, int n);
+  template <class Isa>
+  void Run(const Call& call, double* const* inputs, double* const* outputs, int n);
+  template <class Isa, bool SETTLED>
+  void ProcessFrames(const Call& call, const double* inL, const double* inR, double* outL,
+                     double* outR, int begin, int end);
+  template <class Isa> bool IsSettled(const Call& call);
+
+  void SetSmootherWeights(double sampleRate);
+  void UpdateOversamplingFactor(int oversampling);
+
+  // Pipeline stages, in the order a frame passes them.
+  template <class Isa> void PreampRaiseStage(Lanes2 in, const Call& call);
+  template <class Isa> Lanes2 PreampStage(Lanes2 in, const Call& call);
+  template <class Isa, bool SETTLED> Lanes2 LowCutStage(Lanes2 pre, const Call& call);
+  template <class Isa> Lanes4 HighCutUpStage(Lanes2 lowCut);
+  template <class Isa, bool SETTLED> Lanes4 HighCutFilterStage(Lanes4 raised, const Call& call);
+  template <class Isa> Lanes2 HighCutDownStage(Lanes4 filtered);
+  template <class Isa> Lanes2 HighShelfStage(Lanes2 highCut, const Call& call);
+  template <class Isa> Lanes2 LowShelfStage(Lanes2 high, Lanes2 in, Lanes2 gain, const Call& call);
+  // The shelves' coefficients for the low shelf's next frame and the high shelf's, stepped
+  // before the shelves filter them; returns the low shelf frame's output gain.
+  template <class Isa> Lanes2 PrepareLowShelves(const Call& call);
+  template <class Isa> void PrepareHighShelves(const Call& call);
+
+  ChainBuild mBuild;
+
+  // Smoothers, stepped once per sample (gains and outputs), twice (shelf frequencies) or four
+  // times (cut filters), exactly as in the plain chain.
+  ParamSmoother mSmoothLowGainL, mSmoothLowGainR, mSmoothHighGainL, mSmoothHighGainR;
+  ParamSmoother mSmoothHighFreq, mSmoothLowFreq;
+  ParamSmoother mSmoothOutL, mSmoothOutR;
+  ParamSmoother mSmoothLowpass, mSmoothHighpass;
+
+  // Working values kept from one frame to the next (a switch outside 0 and 1 keeps them).
+  Lanes2 mPre{};
+  Lanes2 mLanesAB{};
+  Lanes2 mDecoded{};
+
+  FastShelves mShelves;
+  FastLowCutPair mLowCuts;
+  FastHighCutPair mHighCuts;
+  FastInterpolator<12> mHighCutUp;
+  FastDecimator<12> mHighCutDown;
+
+  // The preamp's 16x cascade, shared by the saturated and the dry term.
+  bool mPreampOversampled = false;
+  FastInterpolator<12> mPreampUp1;
+  FastInterpolator<4> mPreampUp2;
+  FastInterpolator<3> mPreampUp3;
+  FastInterpolator<2> mPreampUp4;
+  FastDecimator<2> mPreampDown4;
+  FastDecimator<3> mPreampDown3;
+  FastDecimator<4> mPreampDown2;
+  FastDecimator<12> mPreampDown1;
+  // One frame's sixteen sub-samples, in pairs, between raising and lowering.
+  alignas(64) std::array<Lanes4, 8> mPreampSubSamples{};
+};
