@@ -145,29 +145,30 @@ inline Lanes4 CorvelFastChain::HighCutFilterStage(Lanes4 raised, const Call& cal
     FourSteps(mSmoothLowpass, call.t.lowpass, p, q);
     mHighCuts.Calc<Isa>(call.w, p, q);
   }
-  const Lanes2 first = mHighCuts.Process<Isa>(FirstOfPair<Lanes2>(raised));
-  return JoinPair(first, mHighCuts.Process<Isa>(SecondOfPair<Lanes2>(raised)));
+  if constexpr (Isa::kWideVectors) {
+    return mHighCuts.ProcessPair<Isa>(raised);
+  } else {
+    return mHighCuts.Process<Isa>(raised);
+  }
 }
 
 template <class Isa> inline Lanes2 CorvelFastChain::HighCutDownStage(Lanes4 filtered) {
   return mHighCutDown.DownTwice<Isa>(filtered) * 0.5;
 }
 
-template <class Isa>
-inline Lanes2 CorvelFastChain::HighShelfStage(Lanes2 highCut, const Call& call) {
+// The high shelves' input: left and right, or mid and side.
+inline Lanes2 CorvelFastChain::EncodeStage(Lanes2 highCut, const Call& call) {
   if (call.leftRight == 1) {
     mLanesAB = highCut;
   } else if (call.leftRight == 0) {
     mLanesAB = SumAndDifference(highCut);
   }
-  return mShelves.FilterHigh<Isa>(mLanesAB, Splat<Lanes2>(1.0));
+  return mLanesAB;
 }
 
-// Bypass hands back the input, read again from the host's buffer.
-template <class Isa>
-inline Lanes2 CorvelFastChain::LowShelfStage(Lanes2 high, Lanes2 in, Lanes2 gain,
-                                             const Call& call) {
-  const Lanes2 low = mShelves.FilterLow<Isa>(high, gain);
+// Decoding, make-up gain and bypass, which hands back the input, read again from the host's
+// buffer.
+inline Lanes2 CorvelFastChain::OutputStage(Lanes2 low, Lanes2 in, const Call& call) {
   if (call.leftRight == 1) {
     mDecoded = low;
   } else if (call.leftRight == 0) {
@@ -190,70 +191,108 @@ template <class Isa> inline void CorvelFastChain::PrepareHighShelves(const Call&
                                        mSmoothHighGainR.Glide(call.t.highGainR)));
 }
 
+// Both at once, for the same results.
+template <class Isa> inline Lanes2 CorvelFastChain::PrepareBothShelves(const Call& call) {
+  const Lanes2 rate = Splat<Lanes2>(call.fs);
+  mShelves.CalcLow(rate / TwoSteps(mSmoothLowFreq, call.t.lowFreq));
+  mShelves.CalcHigh(rate / TwoSteps(mSmoothHighFreq, call.t.highFreq));
+  const Lanes2 bass =
+      MakeLanes(mSmoothLowGainL.Glide(call.t.lowGainL), mSmoothLowGainR.Glide(call.t.lowGainR));
+  const Lanes2 treble =
+      MakeLanes(mSmoothHighGainL.Glide(call.t.highGainL), mSmoothHighGainR.Glide(call.t.highGainR));
+  mShelves.StepAllPots<Isa>(bass, treble);
+  return MakeLanes(mSmoothOutL.Glide(call.t.outL), mSmoothOutR.Glide(call.t.outR));
+}
+
 // A frame's stages form one long chain of dependent operations, but stage k of frame i and stage
 // k + 1 of frame i - 1 are independent. So frame i enters the preamp while frame i - 7 leaves
 // the low shelf: every stage (and every smoother, which belongs to one stage) sees the same
 // samples in the same order as frame by frame, and the processor overlaps the stages. The
 // shelves' coefficients (which depend on the controls only) are worked out one iteration before
-// the shelves filter their frames, and after they filtered the frames before.
+// the shelves filter their frames, and after they filtered the frames before; the low shelves'
+// frame and the high shelves' later one are filtered side by side.
+//
+// The first and last seven iterations of a run fill and drain the pipeline: there (EDGE) a
+// stage runs only when its frame is one of the run's.
 template <class Isa, bool SETTLED>
 void CorvelFastChain::ProcessFrames(const Call& call, const double* inL, const double* inR,
                                     double* outL, double* outR, int begin, int end) {
   // A bypass value other than 0 or 1 leaves the outputs unwritten.
   const bool write = call.bypass == 0 || call.bypass == 1;
   auto input = [&](int i) { return MakeLanes(inL[i], inR[i]); };
-  auto inBlock = [&](int i) { return i >= begin && i < end; };
   Lanes2 pre{}, lowCut{}, highCut{}, high{};
   Lanes4 raised{}, filtered{};
   // The output gain of the frame the low shelf takes next.
   Lanes2 gain = State(mSmoothOutL, mSmoothOutR);
   // Frame i - k is at stage k.
   constexpr int kLast = 7;
-  for (int i = begin; i < end + kLast; ++i) {
-    // Each stage takes what the stage before it made one iteration earlier.
-    if (inBlock(i - kLast)) {
-      // A frame's inputs are read again (for bypass) just before its outputs are written, so
-      // in-place buffers work.
-      const Lanes2 y = LowShelfStage<Isa>(high, input(i - kLast), gain, call);
+  auto iteration = [&]<bool EDGE>(int i) {
+    auto active = [&](int k) { return !EDGE || (i - k >= begin && i - k < end); };
+    // Each stage takes what the stage before it made one iteration earlier. A frame's inputs
+    // are read again (for bypass) just before its outputs are written, so in-place buffers
+    // work.
+    Lanes2 low{};
+    if (!EDGE) {
+      const Lanes4 shelved = mShelves.FilterBoth<Isa>(JoinPair(high, EncodeStage(highCut, call)),
+                                                      JoinPair(gain, Splat<Lanes2>(1.0)));
+      low = FirstOfPair<Lanes2>(shelved);
+      high = SecondOfPair<Lanes2>(shelved);
+    } else {
+      if (active(kLast)) {
+        low = mShelves.FilterLow<Isa>(high, gain);
+      }
+      if (active(6)) {
+        high = mShelves.FilterHigh<Isa>(EncodeStage(highCut, call), Splat<Lanes2>(1.0));
+      }
+    }
+    if (active(kLast)) {
+      const Lanes2 y = OutputStage(low, input(i - kLast), call);
       if (write) {
         outL[i - kLast] = y[0];
         outR[i - kLast] = y[1];
       }
     }
-    if (inBlock(i - 6)) {
-      high = HighShelfStage<Isa>(highCut, call);
-    }
     if constexpr (!SETTLED) {
-      const bool low = inBlock(i - 6);
-      const bool highNext = inBlock(i - 5);
-      if (low) {
+      if (active(6) && active(5)) {
+        gain = PrepareBothShelves<Isa>(call);
+      } else if (active(6)) {
         gain = PrepareLowShelves<Isa>(call);
-      }
-      if (highNext) {
+      } else if (active(5)) {
         PrepareHighShelves<Isa>(call);
       }
-      if (low || highNext) {
+      if (active(6) || active(5)) {
         mShelves.UpdateCoefficients<Isa>();
       }
     }
-    if (inBlock(i - 5)) {
+    if (active(5)) {
       highCut = HighCutDownStage<Isa>(filtered);
     }
-    if (inBlock(i - 4)) {
+    if (active(4)) {
       filtered = HighCutFilterStage<Isa, SETTLED>(raised, call);
     }
-    if (inBlock(i - 3)) {
+    if (active(3)) {
       raised = HighCutUpStage<Isa>(lowCut);
     }
-    if (inBlock(i - 2)) {
+    if (active(2)) {
       lowCut = LowCutStage<Isa, SETTLED>(pre, call);
     }
-    if (inBlock(i - 1)) {
+    if (active(1)) {
       pre = PreampStage<Isa>(input(i - 1), call);
     }
-    if (inBlock(i)) {
+    if (active(0)) {
       PreampRaiseStage<Isa>(input(i), call);
     }
+  };
+  const int steadyBegin = std::min(begin + kLast, end);
+  int i = begin;
+  for (; i < steadyBegin; ++i) {
+    iteration.template operator()<true>(i);
+  }
+  for (; i < end; ++i) {
+    iteration.template operator()<false>(i);
+  }
+  for (; i < end + kLast; ++i) {
+    iteration.template operator()<true>(i);
   }
 }
 

@@ -71,12 +71,13 @@ private:
   template <class Isa> Lanes4 HighCutUpStage(Lanes2 lowCut);
   template <class Isa, bool SETTLED> Lanes4 HighCutFilterStage(Lanes4 raised, const Call& call);
   template <class Isa> Lanes2 HighCutDownStage(Lanes4 filtered);
-  template <class Isa> Lanes2 HighShelfStage(Lanes2 highCut, const Call& call);
-  template <class Isa> Lanes2 LowShelfStage(Lanes2 high, Lanes2 in, Lanes2 gain, const Call& call);
-  // The shelves' coefficients for the low shelf's next frame and the high shelf's, stepped
-  // before the shelves filter them; returns the low shelf frame's output gain.
+  Lanes2 EncodeStage(Lanes2 highCut, const Call& call);
+  Lanes2 OutputStage(Lanes2 low, Lanes2 in, const Call& call);
+  // The shelves' controls for the low shelves' next frame and the high shelves', stepped before
+  // the shelves filter them; the low ones give that frame's output gain.
   template <class Isa> Lanes2 PrepareLowShelves(const Call& call);
   template <class Isa> void PrepareHighShelves(const Call& call);
+  template <class Isa> Lanes2 PrepareBothShelves(const Call& call);
 
   ChainBuild mBuild;
 

@@ -133,7 +133,7 @@ private:
   Lanes2 mY1{}, mY2{}, mY3{};
 };
 
-// The high cut runs at twice the rate: Process takes one sub-sample.
+// The high cut runs at twice the rate: it takes a frame's two sub-samples {earlier, later}.
 class FastHighCutPair {
 public:
   template <class Isa> void Calc(double w, Lanes2 p, Lanes2 q) {
@@ -145,22 +145,54 @@ public:
     }
     const Lanes2 pq = p * q;
     const Lanes2 r = 1.0 / mA0.At<Isa>(p, q, pq);
-    mNa[0] = r * mNegA1.At<Isa>(p, q, pq);
-    mNa[1] = r * mNegA2.At<Isa>(p, q, pq);
+    const Lanes2 na1 = r * mNegA1.At<Isa>(p, q, pq);
+    const Lanes2 na2 = r * mNegA2.At<Isa>(p, q, pq);
+    mNa = {na1, na2};
     mB = {r * BAX_HC::B0, r * BAX_HC::B1, r * BAX_HC::B2};
+    // Both sub-samples from the frame before's outputs (see ProcessPair).
+    mPairB = {JoinPair(mB[0], mB[0]), JoinPair(mB[1], mB[1]), JoinPair(mB[2], mB[2])};
+    mPairK = JoinPair(Lanes2{}, na1);
+    mPairC1 = JoinPair(na1, Isa::MulAdd(na1, na1, na2));
+    mPairC2 = JoinPair(na2, na1 * na2);
   }
 
-  template <class Isa> Lanes2 Process(Lanes2 x) {
-    const Lanes2 early = Isa::MulAdd(mNa[1], mY2, Isa::MulAdd(mB[2], mX2, mB[1] * mX1));
-    const Lanes2 y = Isa::MulAdd(mNa[0], mY1, Isa::MulAdd(mB[0], x, early));
-    mX2 = mX1;
-    mX1 = x;
-    mY2 = mY1;
-    mY1 = y;
+  // A frame's two sub-samples, one after the other: each
+  // y = b0 x + b1 x1 + b2 x2 - a1 y1 - a2 y2, the newest output's term last.
+  template <class Isa> Lanes4 Process(Lanes4 x) {
+    Lanes2 x2 = FirstOfPair<Lanes2>(mX), x1 = SecondOfPair<Lanes2>(mX);
+    Lanes2 y2 = FirstOfPair<Lanes2>(mY), y1 = SecondOfPair<Lanes2>(mY);
+    for (const Lanes2 in : {FirstOfPair<Lanes2>(x), SecondOfPair<Lanes2>(x)}) {
+      const Lanes2 early = Isa::MulAdd(mNa[1], y2, Isa::MulAdd(mB[2], x2, mB[1] * x1));
+      const Lanes2 y = Isa::MulAdd(mNa[0], y1, Isa::MulAdd(mB[0], in, early));
+      x2 = x1;
+      x1 = in;
+      y2 = y1;
+      y1 = y;
+    }
+    mX = x;
+    mY = JoinPair(y2, y1);
+    return mY;
+  }
+
+  // The same two sub-samples side by side: the later one's recursion is unrolled by one step,
+  // so both come from the frame before's outputs (ya, yb):
+  //   first  = F1 + c1 yb + c2 ya,
+  //   second = (F2 + c1 F1) + (c1 c1 + c2) yb + c1 c2 ya,
+  // with F the feed-forward sums and c1 = -a1/a0, c2 = -a2/a0.
+  template <class Isa> Lanes4 ProcessPair(Lanes4 x) {
+    const Lanes4 f = Isa::MulAdd(
+        mPairB[0], x,
+        Isa::MulAdd(mPairB[1], __builtin_shufflevector(mX, x, 2, 3, 4, 5), mPairB[2] * mX));
+    const Lanes4 g = Isa::MulAdd(mPairK, __builtin_shufflevector(f, f, 0, 1, 0, 1), f);
+    const Lanes4 y =
+        Isa::MulAdd(mPairC1, __builtin_shufflevector(mY, mY, 2, 3, 2, 3),
+                    Isa::MulAdd(mPairC2, __builtin_shufflevector(mY, mY, 0, 1, 0, 1), g));
+    mX = x;
+    mY = y;
     return y;
   }
 
-  void ClearHistory() { mX1 = mX2 = mY1 = mY2 = Lanes2{}; }
+  void ClearHistory() { mX = mY = Lanes4{}; }
 
 private:
   void MakeForms(double w) {
@@ -180,6 +212,8 @@ private:
   AffinePQ mA0, mNegA1, mNegA2;
   std::array<Lanes2, 2> mNa{}; // -a1/a0, -a2/a0
   std::array<Lanes2, 3> mB{};  // b0/a0 .. b2/a0
-  Lanes2 mX1{}, mX2{};         // past inputs and outputs, newest first
-  Lanes2 mY1{}, mY2{};
+  std::array<Lanes4, 3> mPairB{};
+  Lanes4 mPairK{}, mPairC1{}, mPairC2{};
+  Lanes4 mX{}; // the last two inputs and outputs, {older, newer}
+  Lanes4 mY{};
 };

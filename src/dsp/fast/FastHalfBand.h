@@ -6,8 +6,8 @@
 //   - both polyphase lanes of a sample travel in one four-lane value (lanes 0-1 and 2-3), so a
 //     pair of sections is one vector operation; with an odd count the last section acts on one
 //     half and the other half passes unchanged, as in the plain stage;
-//   - a section computes t = (x - c y) + c s with fused multiply-adds where the build has them
-//     (the plain form is x + c (s - y), which the other builds keep);
+//   - a section computes x + c (s - y) as the plain stage does, with the multiply and the add
+//     fused where the build has fused multiply-add;
 //   - the decimator takes its pair in time order with the lanes' coefficients swapped, which is
 //     the plain stage's "later sample into lane 0", and returns the sum of its two lanes, twice
 //     the plain stage's result: the halving is left to the caller, who can fold it into a later
@@ -51,7 +51,6 @@ public:
       const double low = ORDER == HalfBandLanes::kEvenLow ? even : odd;
       const double high = ORDER == HalfBandLanes::kEvenLow ? odd : even;
       mCoef[k] = Lanes4{low, low, high, high};
-      mNegCoef[k] = -mCoef[k];
     }
   }
 
@@ -67,12 +66,7 @@ public:
     mIn = s;
     for (int k = 0; k < kPairs; ++k) {
       const Lanes4 old = mOut[k];
-      Lanes4 t;
-      if constexpr (Isa::kFusedMultiplyAdd) {
-        t = Isa::MulAdd(mCoef[k], s, Isa::MulAdd(mNegCoef[k], old, in));
-      } else {
-        t = in + mCoef[k] * (s - old);
-      }
+      Lanes4 t = Isa::MulAdd(mCoef[k], s - old, in);
       mOut[k] = t;
       in = old;
       if (K % 2 == 1 && k == kPairs - 1) {
@@ -99,7 +93,6 @@ private:
   // Pair k: sections 2k and 2k + 1, one per half.
   alignas(64) std::array<Lanes4, kPairs> mOut{};
   std::array<Lanes4, kPairs> mCoef{};
-  std::array<Lanes4, kPairs> mNegCoef{};
   Lanes4 mIn{}; // the first two sections' last inputs
 };
 

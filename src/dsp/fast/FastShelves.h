@@ -84,20 +84,21 @@ public:
     return true;
   }
 
-  // One frame through the low shelves, whose input is x times gain, and through the high
-  // shelves, whose input is x times scale.
+  // One frame through the low shelves, whose input is x times gain, and one (a later frame)
+  // through the high shelves, whose input is x times scale: {low, high} as four lanes.
+  template <class Isa> Lanes4 FilterBoth(Lanes4 x, Lanes4 scale) {
+    return Filter<Isa>(mNa, mB, mState, x, scale);
+  }
+  // The same for the low or the high shelves alone.
   template <class Isa> Lanes2 FilterLow(Lanes2 x, Lanes2 gain) {
-    return Filter<Isa>(mLowState, 0, x, gain);
+    return FilterHalf<Isa>(0, x, gain);
   }
   template <class Isa> Lanes2 FilterHigh(Lanes2 x, Lanes2 scale) {
-    return Filter<Isa>(mHighState, 1, x, scale);
+    return FilterHalf<Isa>(1, x, scale);
   }
 
   // Empties the delay states, as after construction; the scales, pots and coefficients stay.
-  void ClearHistory() {
-    mLowState = DelayStates{};
-    mHighState = DelayStates{};
-  }
+  void ClearHistory() { mState = DelayStates<Lanes4>{}; }
 
   // The smoothed pots, {low A, low B, high A, high B}.
   Lanes4 SmoothedL() const { return mL; }
@@ -106,8 +107,8 @@ public:
 private:
   static constexpr Lanes2 kNeutral2 = {0.095, 0.095};
 
-  struct DelayStates {
-    Lanes2 w1, w2, w3, w4; // direct-form-II delay states, newest first
+  template <class V> struct DelayStates {
+    V w1, w2, w3, w4; // direct-form-II delay states, newest first
   };
 
   void SetScale(int firstLane, Lanes2 f) {
@@ -200,21 +201,43 @@ private:
     std::memcpy(&h, reinterpret_cast<const char*>(&v) + half * sizeof(Lanes2), sizeof(h));
     return h;
   }
+  static void SetHalf(Lanes4& v, int half, Lanes2 h) {
+    std::memcpy(reinterpret_cast<char*>(&v) + half * sizeof(Lanes2), &h, sizeof(h));
+  }
 
-  template <class Isa> Lanes2 Filter(DelayStates& s, int half, Lanes2 x, Lanes2 scale) {
-    const Lanes2 na1 = HalfOf(mNa[0], half), na2 = HalfOf(mNa[1], half);
-    const Lanes2 na3 = HalfOf(mNa[2], half), na4 = HalfOf(mNa[3], half);
-    const Lanes2 b0 = HalfOf(mB[0], half), b1 = HalfOf(mB[1], half), b2 = HalfOf(mB[2], half);
-    const Lanes2 b3 = HalfOf(mB[3], half), b4 = HalfOf(mB[4], half);
-    const Lanes2 early = Isa::MulAdd(na4, s.w4, Isa::MulAdd(na3, s.w3, na2 * s.w2));
-    const Lanes2 w = Isa::MulAdd(na1, s.w1, Isa::MulAdd(x, scale, early));
-    const Lanes2 tail =
-        Isa::MulAdd(b1, s.w1, Isa::MulAdd(b2, s.w2, Isa::MulAdd(b3, s.w3, b4 * s.w4)));
-    const Lanes2 y = Isa::MulAdd(b0, w, tail);
+  // Direct form II with the normalised coefficients, on two or four lanes.
+  template <class Isa, class V>
+  static V Filter(const std::array<V, 4>& na, const std::array<V, 5>& b, DelayStates<V>& s, V x,
+                  V scale) {
+    const V early = Isa::MulAdd(na[3], s.w4, Isa::MulAdd(na[2], s.w3, na[1] * s.w2));
+    const V w = Isa::MulAdd(na[0], s.w1, Isa::MulAdd(x, scale, early));
+    const V tail =
+        Isa::MulAdd(b[1], s.w1, Isa::MulAdd(b[2], s.w2, Isa::MulAdd(b[3], s.w3, b[4] * s.w4)));
+    const V y = Isa::MulAdd(b[0], w, tail);
     s.w4 = s.w3;
     s.w3 = s.w2;
     s.w2 = s.w1;
     s.w1 = w;
+    return y;
+  }
+
+  // Filter on one half of the lanes: the same operations, so the same results.
+  template <class Isa> Lanes2 FilterHalf(int half, Lanes2 x, Lanes2 scale) {
+    std::array<Lanes2, 4> na;
+    std::array<Lanes2, 5> b;
+    for (int k = 0; k < 4; ++k) {
+      na[k] = HalfOf(mNa[k], half);
+    }
+    for (int k = 0; k < 5; ++k) {
+      b[k] = HalfOf(mB[k], half);
+    }
+    DelayStates<Lanes2> s{HalfOf(mState.w1, half), HalfOf(mState.w2, half), HalfOf(mState.w3, half),
+                          HalfOf(mState.w4, half)};
+    const Lanes2 y = Filter<Isa>(na, b, s, x, scale);
+    SetHalf(mState.w1, half, s.w1);
+    SetHalf(mState.w2, half, s.w2);
+    SetHalf(mState.w3, half, s.w3);
+    SetHalf(mState.w4, half, s.w4);
     return y;
   }
 
@@ -223,12 +246,11 @@ private:
   Lanes4 mT2{};
   Lanes4 mT3{};
   Lanes4 mT4{};
-  Lanes4 mL{};                 // smoothed bass values, already inverted
-  Lanes4 mH{};                 // smoothed treble values
-  std::array<Lanes4, 4> mNa{}; // -a1/a0 .. -a4/a0
-  std::array<Lanes4, 5> mB{};  // b0/a0 .. b4/a0
-  DelayStates mLowState{};
-  DelayStates mHighState{};
+  Lanes4 mL{};                  // smoothed bass values, already inverted
+  Lanes4 mH{};                  // smoothed treble values
+  std::array<Lanes4, 4> mNa{};  // -a1/a0 .. -a4/a0
+  std::array<Lanes4, 5> mB{};   // b0/a0 .. b4/a0
+  DelayStates<Lanes4> mState{}; // {low A, low B, high A, high B}
   // What the coefficients and the fixed pots' parts were computed from.
   bool mHaveCoefficients = false;
   Lanes4 mKeyT{};
