@@ -15,19 +15,24 @@ constexpr double kInvSqrt2 = 1.0 / kSqrt2;
 constexpr double kCascadeScale = 1.0 / 16.0;
 
 // Two successive steps of one smoother, the first in lane 0.
-Lanes2 TwoSteps(ParamSmoother& s, double target) {
-  const double first = s.Glide(target);
-  const double second = s.Glide(target);
+Lanes2 TwoSteps(FastGlide& s) {
+  const double first = s.Step();
+  const double second = s.Step();
   return MakeLanes(first, second);
 }
 
 // Four successive steps of a cut filter's smoother: the left filter's two gangs take steps 1
 // and 2, the right filter's steps 3 and 4. Gives the gangs as {pL, pR} and {qL, qR}.
-void FourSteps(ParamSmoother& s, double target, Lanes2& p, Lanes2& q) {
-  const Lanes2 left = TwoSteps(s, target);
-  const Lanes2 right = TwoSteps(s, target);
+void FourSteps(FastGlide& s, Lanes2& p, Lanes2& q) {
+  const Lanes2 left = TwoSteps(s);
+  const Lanes2 right = TwoSteps(s);
   p = MakeLanes(left[0], right[0]);
   q = MakeLanes(left[1], right[1]);
+}
+
+Lanes2 Steps(FastGlide& a, FastGlide& b) {
+  const double first = a.Step();
+  return MakeLanes(first, b.Step());
 }
 
 Lanes2 State(const ParamSmoother& l, const ParamSmoother& r) {
@@ -124,10 +129,10 @@ template <class Isa> inline Lanes2 CorvelFastChain::PreampStage(Lanes2 in, const
 }
 
 template <class Isa, bool SETTLED>
-inline Lanes2 CorvelFastChain::LowCutStage(Lanes2 pre, const Call& call) {
+inline Lanes2 CorvelFastChain::LowCutStage(Lanes2 pre, Glides& g, const Call& call) {
   if constexpr (!SETTLED) {
     Lanes2 p, q;
-    FourSteps(mSmoothHighpass, call.t.highpass, p, q);
+    FourSteps(g.highpass, p, q);
     mLowCuts.Calc<Isa>(call.w, p, q);
   }
   return mLowCuts.Process<Isa>(pre);
@@ -139,10 +144,10 @@ template <class Isa> inline Lanes4 CorvelFastChain::HighCutUpStage(Lanes2 lowCut
 
 // The low pass runs at twice the rate on the base-rate scale w.
 template <class Isa, bool SETTLED>
-inline Lanes4 CorvelFastChain::HighCutFilterStage(Lanes4 raised, const Call& call) {
+inline Lanes4 CorvelFastChain::HighCutFilterStage(Lanes4 raised, Glides& g, const Call& call) {
   if constexpr (!SETTLED) {
     Lanes2 p, q;
-    FourSteps(mSmoothLowpass, call.t.lowpass, p, q);
+    FourSteps(g.lowpass, p, q);
     mHighCuts.Calc<Isa>(call.w, p, q);
   }
   if constexpr (Isa::kWideVectors) {
@@ -178,30 +183,26 @@ inline Lanes2 CorvelFastChain::OutputStage(Lanes2 low, Lanes2 in, const Call& ca
 }
 
 // Shelf A takes the first step of its frequency smoother, shelf B the second.
-template <class Isa> inline Lanes2 CorvelFastChain::PrepareLowShelves(const Call& call) {
-  mShelves.CalcLow(Splat<Lanes2>(call.fs) / TwoSteps(mSmoothLowFreq, call.t.lowFreq));
-  mShelves.StepLowPots<Isa>(
-      MakeLanes(mSmoothLowGainL.Glide(call.t.lowGainL), mSmoothLowGainR.Glide(call.t.lowGainR)));
-  return MakeLanes(mSmoothOutL.Glide(call.t.outL), mSmoothOutR.Glide(call.t.outR));
+template <class Isa> inline Lanes2 CorvelFastChain::PrepareLowShelves(Glides& g, const Call& call) {
+  mShelves.CalcLow(Splat<Lanes2>(call.fs) / TwoSteps(g.lowFreq));
+  mShelves.StepLowPots<Isa>(Steps(g.lowGainL, g.lowGainR));
+  return Steps(g.outL, g.outR);
 }
 
-template <class Isa> inline void CorvelFastChain::PrepareHighShelves(const Call& call) {
-  mShelves.CalcHigh(Splat<Lanes2>(call.fs) / TwoSteps(mSmoothHighFreq, call.t.highFreq));
-  mShelves.StepHighPots<Isa>(MakeLanes(mSmoothHighGainL.Glide(call.t.highGainL),
-                                       mSmoothHighGainR.Glide(call.t.highGainR)));
+template <class Isa> inline void CorvelFastChain::PrepareHighShelves(Glides& g, const Call& call) {
+  mShelves.CalcHigh(Splat<Lanes2>(call.fs) / TwoSteps(g.highFreq));
+  mShelves.StepHighPots<Isa>(Steps(g.highGainL, g.highGainR));
 }
 
 // Both at once, for the same results.
-template <class Isa> inline Lanes2 CorvelFastChain::PrepareBothShelves(const Call& call) {
+template <class Isa>
+inline Lanes2 CorvelFastChain::PrepareBothShelves(Glides& g, const Call& call) {
   const Lanes2 rate = Splat<Lanes2>(call.fs);
-  mShelves.CalcLow(rate / TwoSteps(mSmoothLowFreq, call.t.lowFreq));
-  mShelves.CalcHigh(rate / TwoSteps(mSmoothHighFreq, call.t.highFreq));
-  const Lanes2 bass =
-      MakeLanes(mSmoothLowGainL.Glide(call.t.lowGainL), mSmoothLowGainR.Glide(call.t.lowGainR));
-  const Lanes2 treble =
-      MakeLanes(mSmoothHighGainL.Glide(call.t.highGainL), mSmoothHighGainR.Glide(call.t.highGainR));
-  mShelves.StepAllPots<Isa>(bass, treble);
-  return MakeLanes(mSmoothOutL.Glide(call.t.outL), mSmoothOutR.Glide(call.t.outR));
+  mShelves.CalcLow(rate / TwoSteps(g.lowFreq));
+  mShelves.CalcHigh(rate / TwoSteps(g.highFreq));
+  const Lanes2 bass = Steps(g.lowGainL, g.lowGainR);
+  mShelves.StepAllPots<Isa>(bass, Steps(g.highGainL, g.highGainR));
+  return Steps(g.outL, g.outR);
 }
 
 // A frame's stages form one long chain of dependent operations, but stage k of frame i and stage
@@ -215,8 +216,9 @@ template <class Isa> inline Lanes2 CorvelFastChain::PrepareBothShelves(const Cal
 // The first and last seven iterations of a run fill and drain the pipeline: there (EDGE) a
 // stage runs only when its frame is one of the run's.
 template <class Isa, bool SETTLED>
-void CorvelFastChain::ProcessFrames(const Call& call, const double* inL, const double* inR,
-                                    double* outL, double* outR, int begin, int end) {
+void CorvelFastChain::ProcessFrames(const Call& call, Glides& g, const double* inL,
+                                    const double* inR, double* outL, double* outR, int begin,
+                                    int end) {
   // A bypass value other than 0 or 1 leaves the outputs unwritten.
   const bool write = call.bypass == 0 || call.bypass == 1;
   auto input = [&](int i) { return MakeLanes(inL[i], inR[i]); };
@@ -254,11 +256,11 @@ void CorvelFastChain::ProcessFrames(const Call& call, const double* inL, const d
     }
     if constexpr (!SETTLED) {
       if (active(6) && active(5)) {
-        gain = PrepareBothShelves<Isa>(call);
+        gain = PrepareBothShelves<Isa>(g, call);
       } else if (active(6)) {
-        gain = PrepareLowShelves<Isa>(call);
+        gain = PrepareLowShelves<Isa>(g, call);
       } else if (active(5)) {
-        PrepareHighShelves<Isa>(call);
+        PrepareHighShelves<Isa>(g, call);
       }
       if (active(6) || active(5)) {
         mShelves.UpdateCoefficients<Isa>();
@@ -268,13 +270,13 @@ void CorvelFastChain::ProcessFrames(const Call& call, const double* inL, const d
       highCut = HighCutDownStage<Isa>(filtered);
     }
     if (active(4)) {
-      filtered = HighCutFilterStage<Isa, SETTLED>(raised, call);
+      filtered = HighCutFilterStage<Isa, SETTLED>(raised, g, call);
     }
     if (active(3)) {
       raised = HighCutUpStage<Isa>(lowCut);
     }
     if (active(2)) {
-      lowCut = LowCutStage<Isa, SETTLED>(pre, call);
+      lowCut = LowCutStage<Isa, SETTLED>(pre, g, call);
     }
     if (active(1)) {
       pre = PreampStage<Isa>(input(i - 1), call);
@@ -322,6 +324,28 @@ template <class Isa> bool CorvelFastChain::IsSettled(const Call& call) {
                               State(mSmoothHighGainL, mSmoothHighGainR));
 }
 
+CorvelFastChain::Glides CorvelFastChain::StartGlides(const CorvelTargets& t) const {
+  return {
+      FastGlide::For(mSmoothLowGainL, t.lowGainL),   FastGlide::For(mSmoothLowGainR, t.lowGainR),
+      FastGlide::For(mSmoothHighGainL, t.highGainL), FastGlide::For(mSmoothHighGainR, t.highGainR),
+      FastGlide::For(mSmoothHighFreq, t.highFreq),   FastGlide::For(mSmoothLowFreq, t.lowFreq),
+      FastGlide::For(mSmoothOutL, t.outL),           FastGlide::For(mSmoothOutR, t.outR),
+      FastGlide::For(mSmoothLowpass, t.lowpass),     FastGlide::For(mSmoothHighpass, t.highpass)};
+}
+
+void CorvelFastChain::EndGlides(const Glides& g) {
+  mSmoothLowGainL.state = g.lowGainL.state;
+  mSmoothLowGainR.state = g.lowGainR.state;
+  mSmoothHighGainL.state = g.highGainL.state;
+  mSmoothHighGainR.state = g.highGainR.state;
+  mSmoothHighFreq.state = g.highFreq.state;
+  mSmoothLowFreq.state = g.lowFreq.state;
+  mSmoothOutL.state = g.outL.state;
+  mSmoothOutR.state = g.outR.state;
+  mSmoothLowpass.state = g.lowpass.state;
+  mSmoothHighpass.state = g.highpass.state;
+}
+
 // Frames run the full smoothing and coefficient work until everything has come to rest; from
 // then on only the filters run. The check is cheap but not free, so it is made once per stretch
 // of frames.
@@ -329,23 +353,15 @@ template <class Isa>
 inline void CorvelFastChain::Run(const Call& call, double* const* inputs, double* const* outputs,
                                  int n) {
   constexpr int kSettleCheckInterval = 256;
-  const std::pair<ParamSmoother*, double> smoothers[] = {
-      {&mSmoothLowGainL, call.t.lowGainL},   {&mSmoothLowGainR, call.t.lowGainR},
-      {&mSmoothHighGainL, call.t.highGainL}, {&mSmoothHighGainR, call.t.highGainR},
-      {&mSmoothHighFreq, call.t.highFreq},   {&mSmoothLowFreq, call.t.lowFreq},
-      {&mSmoothOutL, call.t.outL},           {&mSmoothOutR, call.t.outR},
-      {&mSmoothLowpass, call.t.lowpass},     {&mSmoothHighpass, call.t.highpass}};
   for (int i = 0; i < n;) {
+    Glides glides = StartGlides(call.t);
     if (IsSettled<Isa>(call)) {
-      ProcessFrames<Isa, true>(call, inputs[0], inputs[1], outputs[0], outputs[1], i, n);
+      ProcessFrames<Isa, true>(call, glides, inputs[0], inputs[1], outputs[0], outputs[1], i, n);
       return;
     }
-    // Smoothers already at rest are not stepped in this stretch.
-    for (auto [smoother, target] : smoothers) {
-      smoother->CheckSettled(target);
-    }
     const int end = std::min(n, i + kSettleCheckInterval);
-    ProcessFrames<Isa, false>(call, inputs[0], inputs[1], outputs[0], outputs[1], i, end);
+    ProcessFrames<Isa, false>(call, glides, inputs[0], inputs[1], outputs[0], outputs[1], i, end);
+    EndGlides(glides);
     i = end;
   }
 }

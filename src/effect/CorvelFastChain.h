@@ -21,6 +21,7 @@
 
 #include "CorvelChain.h"
 #include "FastCutFilters.h"
+#include "FastGlide.h"
 #include "FastHalfBand.h"
 #include "FastShelves.h"
 #include "Lanes.h"
@@ -54,11 +55,19 @@ private:
   void RunBaseline(const Call& call, double* const* inputs, double* const* outputs, int n);
   void RunAvx2(const Call& call, double* const* inputs, double* const* outputs, int n);
   void RunAvx512(const Call& call, double* const* inputs, double* const* outputs, int n);
+  // The smoothers' steps through one run of frames (FastGlide.h).
+  struct Glides {
+    FastGlide lowGainL, lowGainR, highGainL, highGainR, highFreq, lowFreq, outL, outR, lowpass,
+        highpass;
+  };
+  Glides StartGlides(const CorvelTargets& t) const;
+  void EndGlides(const Glides& g);
+
   template <class Isa>
   void Run(const Call& call, double* const* inputs, double* const* outputs, int n);
   template <class Isa, bool SETTLED>
-  void ProcessFrames(const Call& call, const double* inL, const double* inR, double* outL,
-                     double* outR, int begin, int end);
+  void ProcessFrames(const Call& call, Glides& g, const double* inL, const double* inR,
+                     double* outL, double* outR, int begin, int end);
   template <class Isa> bool IsSettled(const Call& call);
 
   void SetSmootherWeights(double sampleRate);
@@ -67,17 +76,18 @@ private:
   // Pipeline stages, in the order a frame passes them.
   template <class Isa> void PreampRaiseStage(Lanes2 in, const Call& call);
   template <class Isa> Lanes2 PreampStage(Lanes2 in, const Call& call);
-  template <class Isa, bool SETTLED> Lanes2 LowCutStage(Lanes2 pre, const Call& call);
+  template <class Isa, bool SETTLED> Lanes2 LowCutStage(Lanes2 pre, Glides& g, const Call& call);
   template <class Isa> Lanes4 HighCutUpStage(Lanes2 lowCut);
-  template <class Isa, bool SETTLED> Lanes4 HighCutFilterStage(Lanes4 raised, const Call& call);
+  template <class Isa, bool SETTLED>
+  Lanes4 HighCutFilterStage(Lanes4 raised, Glides& g, const Call& call);
   template <class Isa> Lanes2 HighCutDownStage(Lanes4 filtered);
   Lanes2 EncodeStage(Lanes2 highCut, const Call& call);
   Lanes2 OutputStage(Lanes2 low, Lanes2 in, const Call& call);
   // The shelves' controls for the low shelves' next frame and the high shelves', stepped before
   // the shelves filter them; the low ones give that frame's output gain.
-  template <class Isa> Lanes2 PrepareLowShelves(const Call& call);
-  template <class Isa> void PrepareHighShelves(const Call& call);
-  template <class Isa> Lanes2 PrepareBothShelves(const Call& call);
+  template <class Isa> Lanes2 PrepareLowShelves(Glides& g, const Call& call);
+  template <class Isa> void PrepareHighShelves(Glides& g, const Call& call);
+  template <class Isa> Lanes2 PrepareBothShelves(Glides& g, const Call& call);
 
   ChainBuild mBuild;
 

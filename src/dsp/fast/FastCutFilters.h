@@ -30,11 +30,19 @@ struct AffinePQ {
   friend AffinePQ operator*(double s, AffinePQ a) {
     return {s * a.k0, s * a.kp, s * a.kq, s * a.kpq};
   }
+};
+
+// An AffinePQ's weights in every lane, for evaluation on both channels at once.
+struct AffinePQLanes {
+  Lanes2 k0{}, kp{}, kq{}, kpq{};
+
+  AffinePQLanes() = default;
+  explicit AffinePQLanes(const AffinePQ& a)
+      : k0(Splat<Lanes2>(a.k0)), kp(Splat<Lanes2>(a.kp)), kq(Splat<Lanes2>(a.kq)),
+        kpq(Splat<Lanes2>(a.kpq)) {}
 
   template <class Isa> Lanes2 At(Lanes2 p, Lanes2 q, Lanes2 pq) const {
-    return Isa::MulAdd(
-        Splat<Lanes2>(kpq), pq,
-        Isa::MulAdd(Splat<Lanes2>(kq), q, Isa::MulAdd(Splat<Lanes2>(kp), p, Splat<Lanes2>(k0))));
+    return Isa::MulAdd(kpq, pq, Isa::MulAdd(kq, q, Isa::MulAdd(kp, p, k0)));
   }
 };
 
@@ -42,8 +50,8 @@ struct AffinePQ {
 class CutInputs {
 public:
   // True (and remembers them) when w, p or q differ from the last inputs, bit for bit.
-  bool Changed(double w, Lanes2 p, Lanes2 q) {
-    if (mValid && w == mW && SameBits(p, mP) && SameBits(q, mQ)) {
+  template <class Isa> bool Changed(double w, Lanes2 p, Lanes2 q) {
+    if (mValid && w == mW && Isa::IsZero(BitDifference(p, mP) | BitDifference(q, mQ))) {
       return false;
     }
     mValid = true;
@@ -64,7 +72,7 @@ class FastLowCutPair {
 public:
   // Computes the coefficients for frequency scale w and gang values p and q.
   template <class Isa> void Calc(double w, Lanes2 p, Lanes2 q) {
-    if (!mInputs.Changed(w, p, q)) {
+    if (!mInputs.Changed<Isa>(w, p, q)) {
       return;
     }
     if (w != mFormsW) {
@@ -112,21 +120,21 @@ private:
     const AffinePQ D3 = {1.86035554454432e-19, 2.38507121095426e-17, 2.38507121095426e-17,
                          3.05778360378751e-15};
     const AffinePQ C = {BAX_LC::C, 0.0, 0.0, 0.0};
-    mForwardB = {w2 * N2 + w3 * N3, -w2 * N2 + -3.0 * w3 * N3, -w2 * N2 + 3.0 * w3 * N3,
-                 w2 * N2 + -w3 * N3};
-    mA0 = w * D1 + w2 * D2 + w3 * D3;
+    mForwardB = {AffinePQLanes(w2 * N2 + w3 * N3), AffinePQLanes(-w2 * N2 + -3.0 * w3 * N3),
+                 AffinePQLanes(-w2 * N2 + 3.0 * w3 * N3), AffinePQLanes(w2 * N2 + -w3 * N3)};
+    mA0 = AffinePQLanes(w * D1 + w2 * D2 + w3 * D3);
     // Stored negated: the filter adds their terms.
-    mNegA = {-1.0 * (C + w * D1 + -w2 * D2 + -3.0 * w3 * D3),
-             -1.0 * (C + -w * D1 + -w2 * D2 + 3.0 * w3 * D3),
-             -1.0 * (-w * D1 + w2 * D2 + -w3 * D3)};
+    mNegA = {AffinePQLanes(-1.0 * (C + w * D1 + -w2 * D2 + -3.0 * w3 * D3)),
+             AffinePQLanes(-1.0 * (C + -w * D1 + -w2 * D2 + 3.0 * w3 * D3)),
+             AffinePQLanes(-1.0 * (-w * D1 + w2 * D2 + -w3 * D3))};
     mFormsW = w;
   }
 
   CutInputs mInputs;
   double mFormsW = -1.0;
-  AffinePQ mA0;
-  std::array<AffinePQ, 3> mNegA;
-  std::array<AffinePQ, 4> mForwardB;
+  AffinePQLanes mA0;
+  std::array<AffinePQLanes, 3> mNegA;
+  std::array<AffinePQLanes, 4> mForwardB;
   std::array<Lanes2, 3> mNa{}; // -a1/a0 .. -a3/a0
   std::array<Lanes2, 4> mB{};  // b0/a0 .. b3/a0
   Lanes2 mX1{}, mX2{}, mX3{};  // past inputs and outputs, newest first
@@ -137,7 +145,7 @@ private:
 class FastHighCutPair {
 public:
   template <class Isa> void Calc(double w, Lanes2 p, Lanes2 q) {
-    if (!mInputs.Changed(w, p, q)) {
+    if (!mInputs.Changed<Isa>(w, p, q)) {
       return;
     }
     if (w != mFormsW) {
@@ -201,15 +209,15 @@ private:
     const AffinePQ D1 = {5.4893801785915e-09, 5.51876453936525e-07, 3.51890235626487e-07, 0.0};
     const AffinePQ D2 = {1.00618368250242e-13, 1.2899790801313e-11, 1.2899790801313e-11,
                          1.65381933350167e-09};
-    mA0 = D0 + w * D1 + w2 * D2;
-    mNegA1 = -1.0 * (AffinePQ{BAX_HC::TWO_D0, 0.0, 0.0, 0.0} + -2.0 * w2 * D2);
-    mNegA2 = -1.0 * (D0 + -w * D1 + w2 * D2);
+    mA0 = AffinePQLanes(D0 + w * D1 + w2 * D2);
+    mNegA1 = AffinePQLanes(-1.0 * (AffinePQ{BAX_HC::TWO_D0, 0.0, 0.0, 0.0} + -2.0 * w2 * D2));
+    mNegA2 = AffinePQLanes(-1.0 * (D0 + -w * D1 + w2 * D2));
     mFormsW = w;
   }
 
   CutInputs mInputs;
   double mFormsW = -1.0;
-  AffinePQ mA0, mNegA1, mNegA2;
+  AffinePQLanes mA0, mNegA1, mNegA2;
   std::array<Lanes2, 2> mNa{}; // -a1/a0, -a2/a0
   std::array<Lanes2, 3> mB{};  // b0/a0 .. b2/a0
   std::array<Lanes4, 3> mPairB{};

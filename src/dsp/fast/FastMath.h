@@ -20,11 +20,25 @@
 // Eight doubles: one register with AVX-512, split by the compiler elsewhere.
 using Lanes8 = double __attribute__((vector_size(64)));
 
+// The bits of a two- or four-lane value, and where two values differ.
+template <class V> using LaneBits = typename lanes_detail::BitsOf<sizeof(V)>::type;
+template <class V> inline LaneBits<V> BitDifference(V a, V b) {
+  return reinterpret_cast<LaneBits<V>>(a) ^ reinterpret_cast<LaneBits<V>>(b);
+}
+
 // The x86-64 baseline: two-lane vectors, no fusion.
 struct FastIsaBaseline {
   static constexpr bool kWideVectors = false;
   static constexpr bool kFusedMultiplyAdd = false;
   template <class V> static V MulAdd(V a, V b, V c) { return a * b + c; }
+  // Whether no bit is set.
+  template <class B> static bool IsZero(B bits) {
+    long long any = 0;
+    for (int i = 0; i < static_cast<int>(sizeof(B) / sizeof(long long)); ++i) {
+      any |= bits[i];
+    }
+    return any == 0;
+  }
 };
 
 #if defined(__x86_64__)
@@ -35,6 +49,14 @@ struct FastIsaBaseline {
 struct FastIsaAvx2 {
   static constexpr bool kWideVectors = true;
   static constexpr bool kFusedMultiplyAdd = true;
+  __attribute__((target(CORVEL_FAST_AVX2_TARGET))) static bool IsZero(LaneBits<Lanes2> bits) {
+    const __m128i b = reinterpret_cast<__m128i>(bits);
+    return _mm_testz_si128(b, b) != 0;
+  }
+  __attribute__((target(CORVEL_FAST_AVX2_TARGET))) static bool IsZero(LaneBits<Lanes4> bits) {
+    const __m256i b = reinterpret_cast<__m256i>(bits);
+    return _mm256_testz_si256(b, b) != 0;
+  }
   __attribute__((target(CORVEL_FAST_AVX2_TARGET))) static double MulAdd(double a, double b,
                                                                         double c) {
     return __builtin_fma(a, b, c);
@@ -55,6 +77,14 @@ struct FastIsaAvx2 {
 struct FastIsaAvx512 {
   static constexpr bool kWideVectors = true;
   static constexpr bool kFusedMultiplyAdd = true;
+  __attribute__((target(CORVEL_FAST_AVX512_TARGET))) static bool IsZero(LaneBits<Lanes2> bits) {
+    const __m128i b = reinterpret_cast<__m128i>(bits);
+    return _mm_testz_si128(b, b) != 0;
+  }
+  __attribute__((target(CORVEL_FAST_AVX512_TARGET))) static bool IsZero(LaneBits<Lanes4> bits) {
+    const __m256i b = reinterpret_cast<__m256i>(bits);
+    return _mm256_testz_si256(b, b) != 0;
+  }
   __attribute__((target(CORVEL_FAST_AVX512_TARGET))) static double MulAdd(double a, double b,
                                                                           double c) {
     return __builtin_fma(a, b, c);

@@ -34,7 +34,7 @@ public:
   // Sets the frequency scales from f (sample rate over each shelf's frequency divisor), clamped
   // and truncated as BAX::Calc does.
   void CalcLow(Lanes2 f) { SetScale(0, f); }
-  void CalcHigh(Lanes2 f) { SetScale(2, f); }
+  void CalcHigh(Lanes2 f) { SetScale(1, f); }
 
   // One step of the low shelves' pot smoothing with their bass pots (the treble pots are
   // neutral), or of the high shelves' with their treble pots (the bass pots are neutral).
@@ -57,11 +57,11 @@ public:
 
   // Makes the coefficients current for the frequency scales and pots.
   template <class Isa> void UpdateCoefficients() {
-    if (!CoefficientsStale()) {
+    if (!CoefficientsStale<Isa>()) {
       return;
     }
     const Lanes4 fixed = FixedPots();
-    if (!mHaveFixedPart || !SameBits(fixed, mKeyFixed)) {
+    if (!mHaveFixedPart || !Isa::IsZero(BitDifference(fixed, mKeyFixed))) {
       UpdateFixedPart<Isa>(fixed);
     }
     ComputeCoefficients<Isa>();
@@ -77,7 +77,7 @@ public:
   template <class Isa> bool Settle(Lanes2 bass, Lanes2 treble) {
     Lanes4 L = mL, H = mH;
     StepPots<Isa>(JoinPair(bass, kNeutral2), JoinPair(kNeutral2, treble), L, H);
-    if (!SameBits(L, mL) || !SameBits(H, mH)) {
+    if (!Isa::IsZero(BitDifference(L, mL) | BitDifference(H, mH))) {
       return false;
     }
     UpdateCoefficients<Isa>();
@@ -111,14 +111,19 @@ private:
     V w1, w2, w3, w4; // direct-form-II delay states, newest first
   };
 
-  void SetScale(int firstLane, Lanes2 f) {
-    const double t0 = BAX::FrequencyScaleOf(f[0]);
-    const double t1 = BAX::FrequencyScaleOf(f[1]);
-    if (t0 == mT[firstLane] && t1 == mT[firstLane + 1]) {
-      return;
-    }
-    mT[firstLane] = t0;
-    mT[firstLane + 1] = t1;
+  // BAX::FrequencyScaleOf on two lanes: f clamped to [1, 192000] (NaN to 1), then truncated.
+  static Lanes2 FrequencyScales(Lanes2 f) {
+    constexpr double kMax = BAX::MAX_FREQUENCY_SCALE;
+    Lanes2 c = f > 1.0 ? f : Splat<Lanes2>(1.0);
+    c = c < kMax ? c : Splat<Lanes2>(kMax);
+    using Whole = int __attribute__((vector_size(8)));
+    return __builtin_convertvector(__builtin_convertvector(c, Whole), Lanes2);
+  }
+
+  void SetScale(int half, Lanes2 f) {
+    const Lanes4 t = half == 0 ? JoinPair(FrequencyScales(f), SecondOfPair<Lanes2>(mT))
+                               : JoinPair(FirstOfPair<Lanes2>(mT), FrequencyScales(f));
+    mT = t;
     // T is a whole number up to 192000: T^2 and T^3 are exact.
     mT2 = mT * mT;
     mT3 = mT2 * mT;
@@ -135,9 +140,9 @@ private:
   Lanes4 MovingPots() const { return __builtin_shufflevector(mL, mH, 0, 1, 6, 7); }
   Lanes4 FixedPots() const { return __builtin_shufflevector(mH, mL, 0, 1, 6, 7); }
 
-  bool CoefficientsStale() const {
-    return !mHaveCoefficients || !SameBits(mT, mKeyT) || !SameBits(mL, mKeyL) ||
-           !SameBits(mH, mKeyH);
+  template <class Isa> bool CoefficientsStale() const {
+    return !mHaveCoefficients || !Isa::IsZero(BitDifference(mT, mKeyT) | BitDifference(mL, mKeyL) |
+                                              BitDifference(mH, mKeyH));
   }
 
   // Unk = the sum over m of f^m times the table entry of v^n f^m in column k (the rows are
