@@ -3,6 +3,7 @@
 #include "CorvelChainConstants.h"
 #include "FastMath.h"
 #include "FastPreamp.h"
+#include "FastPreampCascade.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,8 +12,6 @@
 namespace {
 
 constexpr double kInvSqrt2 = 1.0 / kSqrt2;
-// The 16x cascade's four decimators each return twice their sample: one exact scale for all.
-constexpr double kCascadeScale = 1.0 / 16.0;
 
 // Two successive steps of one smoother, the first in lane 0.
 Lanes2 TwoSteps(FastGlide& s) {
@@ -70,116 +69,18 @@ void CorvelFastChain::UpdateOversamplingFactor(int oversampling) {
   }
   // Switching restarts the preamp cascade from silence.
   mPreampOversampled = oversampled;
-  mPreampUp1.Clear();
-  mPreampUp2.Clear();
-  mPreampUp3.Clear();
-  mPreampUp4.Clear();
-  mPreampDown4.Clear();
-  mPreampDown3.Clear();
-  mPreampDown2.Clear();
-  mPreampDown1.Clear();
+  mPreamp.history = FastPreampCascade::History{};
 }
 
-// The sixteen sub-samples: raised through four levels, each turned into its preamp term
-// u + shape(pad u) (the dry term and the saturated one at once), and kept for the way down.
-template <class Isa> inline void CorvelFastChain::PreampRaiseStage(Lanes2 in, const Call& call) {
-  if (call.oversampling != 1) {
-    return;
+// Mid/side encoding of the high shelves' input, or its decoding after the low shelves: a
+// switch value other than 0 or 1 keeps the previous frame's lanes.
+inline Lanes2 SwitchLanes(Lanes2 in, Lanes2& kept, const int leftRight) {
+  if (leftRight == 1) {
+    kept = in;
+  } else if (leftRight == 0) {
+    kept = SumAndDifference(in);
   }
-  const Lanes4 level1 = mPreampUp1.Up<Isa>(in);
-  std::array<Lanes4, 2> level2;
-  for (int k = 0; k < 2; ++k) {
-    const Lanes2 u = k == 0 ? FirstOfPair<Lanes2>(level1) : SecondOfPair<Lanes2>(level1);
-    level2[k] = mPreampUp2.Up<Isa>(u);
-  }
-  std::array<Lanes4, 4> level3;
-  for (int k = 0; k < 4; ++k) {
-    const Lanes4 pair = level2[k / 2];
-    const Lanes2 u = k % 2 == 0 ? FirstOfPair<Lanes2>(pair) : SecondOfPair<Lanes2>(pair);
-    level3[k] = mPreampUp3.Up<Isa>(u);
-  }
-  for (int k = 0; k < 8; ++k) {
-    const Lanes4 pair = level3[k / 2];
-    const Lanes2 u = k % 2 == 0 ? FirstOfPair<Lanes2>(pair) : SecondOfPair<Lanes2>(pair);
-    mPreampSubSamples[k] = FastPreampTerm<Isa>(mPreampUp4.Up<Isa>(u));
-  }
-}
-
-// Preamp: a saturated copy of the padded input added to the input, oversampled or not. A mode
-// value other than 0 or 1 keeps the previous frame's value, here and in the mid/side steps.
-template <class Isa> inline Lanes2 CorvelFastChain::PreampStage(Lanes2 in, const Call& call) {
-  if (call.oversampling == 1) {
-    std::array<Lanes2, 8> level3;
-    for (int k = 0; k < 8; ++k) {
-      level3[k] = mPreampDown4.DownTwice<Isa>(mPreampSubSamples[k]);
-    }
-    std::array<Lanes2, 4> level2;
-    for (int k = 0; k < 4; ++k) {
-      level2[k] = mPreampDown3.DownTwice<Isa>(JoinPair(level3[2 * k], level3[2 * k + 1]));
-    }
-    std::array<Lanes2, 2> level1;
-    for (int k = 0; k < 2; ++k) {
-      level1[k] = mPreampDown2.DownTwice<Isa>(JoinPair(level2[2 * k], level2[2 * k + 1]));
-    }
-    mPre = mPreampDown1.DownTwice<Isa>(JoinPair(level1[0], level1[1])) * kCascadeScale;
-  } else if (call.oversampling == 0) {
-    mPre = FastPreampTerm<Isa>(in);
-  }
-  return mPre;
-}
-
-template <class Isa, bool SETTLED>
-inline Lanes2 CorvelFastChain::LowCutStage(Lanes2 pre, Glides& g, const Call& call) {
-  if constexpr (!SETTLED) {
-    Lanes2 p, q;
-    FourSteps(g.highpass, p, q);
-    mLowCuts.Calc<Isa>(call.w, p, q);
-  }
-  return mLowCuts.Process<Isa>(pre);
-}
-
-template <class Isa> inline Lanes4 CorvelFastChain::HighCutUpStage(Lanes2 lowCut) {
-  return mHighCutUp.Up<Isa>(lowCut);
-}
-
-// The low pass runs at twice the rate on the base-rate scale w.
-template <class Isa, bool SETTLED>
-inline Lanes4 CorvelFastChain::HighCutFilterStage(Lanes4 raised, Glides& g, const Call& call) {
-  if constexpr (!SETTLED) {
-    Lanes2 p, q;
-    FourSteps(g.lowpass, p, q);
-    mHighCuts.Calc<Isa>(call.w, p, q);
-  }
-  if constexpr (Isa::kWideVectors) {
-    return mHighCuts.ProcessPair<Isa>(raised);
-  } else {
-    return mHighCuts.Process<Isa>(raised);
-  }
-}
-
-template <class Isa> inline Lanes2 CorvelFastChain::HighCutDownStage(Lanes4 filtered) {
-  return mHighCutDown.DownTwice<Isa>(filtered) * 0.5;
-}
-
-// The high shelves' input: left and right, or mid and side.
-inline Lanes2 CorvelFastChain::EncodeStage(Lanes2 highCut, const Call& call) {
-  if (call.leftRight == 1) {
-    mLanesAB = highCut;
-  } else if (call.leftRight == 0) {
-    mLanesAB = SumAndDifference(highCut);
-  }
-  return mLanesAB;
-}
-
-// Decoding, make-up gain and bypass, which hands back the input, read again from the host's
-// buffer.
-inline Lanes2 CorvelFastChain::OutputStage(Lanes2 low, Lanes2 in, const Call& call) {
-  if (call.leftRight == 1) {
-    mDecoded = low;
-  } else if (call.leftRight == 0) {
-    mDecoded = SumAndDifference(low);
-  }
-  return call.bypass == 1 ? in : mDecoded * kMakeUpGain;
+  return kept;
 }
 
 // Shelf A takes the first step of its frequency smoother, shelf B the second.
@@ -219,41 +120,102 @@ template <class Isa, bool SETTLED>
 void CorvelFastChain::ProcessFrames(const Call& call, Glides& g, const double* inL,
                                     const double* inR, double* outL, double* outR, int begin,
                                     int end) {
-  // A bypass value other than 0 or 1 leaves the outputs unwritten.
-  const bool write = call.bypass == 0 || call.bypass == 1;
-  auto input = [&](int i) { return MakeLanes(inL[i], inR[i]); };
+  // Where the build has registers enough, every filter's history is held in the loop's own
+  // variables through the run: the processor can keep them in registers, as it cannot the
+  // effect object's fields while the loop stores outputs.
+  if constexpr (Isa::kManyRegisters && SETTLED) {
+    Histories h{mPreamp.history,   mLowCuts.history,     mHighCutUp.history,
+                mHighCuts.history, mHighCutDown.history, mShelves.history};
+    ProcessFramesWith<Isa, SETTLED>(h, call, g, inL, inR, outL, outR, begin, end);
+    mPreamp.history = h.preamp;
+    mLowCuts.history = h.lowCut;
+    mHighCutUp.history = h.up;
+    mHighCuts.history = h.highCut;
+    mHighCutDown.history = h.down;
+    mShelves.history = h.shelves;
+  } else {
+    HistoryRefs h{mPreamp.history,   mLowCuts.history,     mHighCutUp.history,
+                  mHighCuts.history, mHighCutDown.history, mShelves.history};
+    ProcessFramesWith<Isa, SETTLED>(h, call, g, inL, inR, outL, outR, begin, end);
+  }
+}
+
+template <class Isa, bool SETTLED, class H>
+void CorvelFastChain::ProcessFramesWith(H& h, const Call& call, Glides& g, const double* inL,
+                                        const double* inR, double* outL, double* outR, int begin,
+                                        int end) {
+  auto& preampH = h.preamp;
+  auto& lowCutH = h.lowCut;
+  auto& upH = h.up;
+  auto& highCutH = h.highCut;
+  auto& downH = h.down;
+  auto& shelvesH = h.shelves;
+  // The working values a switch outside 0 and 1 keeps.
+  Lanes2 keptPre = mPre, lanesAB = mLanesAB, decoded = mDecoded;
+
+  // What each stage handed to the next.
   Lanes2 pre{}, lowCut{}, highCut{}, high{};
   Lanes4 raised{}, filtered{};
   // The output gain of the frame the low shelf takes next.
   Lanes2 gain = State(mSmoothOutL, mSmoothOutR);
+
+  // At the base rate the preamp has no state: its terms are worked out ahead, a stretch of
+  // frames at a time and as many frames at once as the build's vectors hold, into a ring that
+  // the preamp stage reads.
+  constexpr int kStretch = 64;
+  constexpr unsigned kRing = 2 * kStretch;
+  alignas(64) double termsL[kRing];
+  alignas(64) double termsR[kRing];
+  int termsEnd = begin; // frames [begin, termsEnd) have their terms
+  auto baseRatePre = [&](int frame) {
+    if (frame >= termsEnd) {
+      const int n = std::min(kStretch, end - termsEnd);
+      const unsigned slot = static_cast<unsigned>(termsEnd - begin) % kRing;
+      FastPreampTerms<Isa>(inL + termsEnd, termsL + slot, n);
+      FastPreampTerms<Isa>(inR + termsEnd, termsR + slot, n);
+      termsEnd += n;
+    }
+    const unsigned slot = static_cast<unsigned>(frame - begin) % kRing;
+    return MakeLanes(termsL[slot], termsR[slot]);
+  };
+
   // Frame i - k is at stage k.
   constexpr int kLast = 7;
   auto iteration = [&]<bool EDGE>(int i) {
     auto active = [&](int k) { return !EDGE || (i - k >= begin && i - k < end); };
-    // Each stage takes what the stage before it made one iteration earlier. A frame's inputs
-    // are read again (for bypass) just before its outputs are written, so in-place buffers
-    // work.
+    // Each stage takes what the stage before it made one iteration earlier. Stages 7 and 6: the
+    // low shelves and the high shelves, side by side where both run.
     Lanes2 low{};
     if (!EDGE) {
-      const Lanes4 shelved = mShelves.FilterBoth<Isa>(JoinPair(high, EncodeStage(highCut, call)),
+      const Lanes2 lanes = SwitchLanes(highCut, lanesAB, call.leftRight);
+      const Lanes4 shelved = mShelves.FilterBoth<Isa>(shelvesH, JoinPair(high, lanes),
                                                       JoinPair(gain, Splat<Lanes2>(1.0)));
       low = FirstOfPair<Lanes2>(shelved);
       high = SecondOfPair<Lanes2>(shelved);
     } else {
       if (active(kLast)) {
-        low = mShelves.FilterLow<Isa>(high, gain);
+        low = mShelves.FilterLow<Isa>(shelvesH, high, gain);
       }
       if (active(6)) {
-        high = mShelves.FilterHigh<Isa>(EncodeStage(highCut, call), Splat<Lanes2>(1.0));
+        const Lanes2 lanes = SwitchLanes(highCut, lanesAB, call.leftRight);
+        high = mShelves.FilterHigh<Isa>(shelvesH, lanes, Splat<Lanes2>(1.0));
       }
     }
     if (active(kLast)) {
-      const Lanes2 y = OutputStage(low, input(i - kLast), call);
-      if (write) {
-        outL[i - kLast] = y[0];
-        outR[i - kLast] = y[1];
+      // Decoding and the make-up gain run whatever the bypass. Bypass hands back the input,
+      // read again from the host's buffer just before the output is written, so in-place
+      // buffers work; a bypass value other than 0 or 1 leaves the outputs unwritten.
+      const Lanes2 y = SwitchLanes(low, decoded, call.leftRight) * kMakeUpGain;
+      const int frame = i - kLast;
+      if (call.bypass == 1) {
+        outL[frame] = inL[frame];
+        outR[frame] = inR[frame];
+      } else if (call.bypass == 0) {
+        outL[frame] = y[0];
+        outR[frame] = y[1];
       }
     }
+    // The shelves' controls for their next frames, after they filtered the frames before.
     if constexpr (!SETTLED) {
       if (active(6) && active(5)) {
         gain = PrepareBothShelves<Isa>(g, call);
@@ -266,23 +228,49 @@ void CorvelFastChain::ProcessFrames(const Call& call, Glides& g, const double* i
         mShelves.UpdateCoefficients<Isa>();
       }
     }
+    // Stages 5 to 3: the high cut at twice the rate, down, filter and up. The low pass runs at
+    // twice the rate on the base-rate scale w.
     if (active(5)) {
-      highCut = HighCutDownStage<Isa>(filtered);
+      highCut = mHighCutDown.DownTwice<Isa>(downH, filtered) * 0.5;
     }
     if (active(4)) {
-      filtered = HighCutFilterStage<Isa, SETTLED>(raised, g, call);
+      if constexpr (!SETTLED) {
+        Lanes2 p, q;
+        FourSteps(g.lowpass, p, q);
+        mHighCuts.Calc<Isa>(call.w, p, q);
+      }
+      if constexpr (Isa::kWideVectors) {
+        filtered = mHighCuts.ProcessPair<Isa>(highCutH, raised);
+      } else {
+        filtered = mHighCuts.Process<Isa>(highCutH, raised);
+      }
     }
     if (active(3)) {
-      raised = HighCutUpStage<Isa>(lowCut);
+      raised = mHighCutUp.Up<Isa>(upH, lowCut);
     }
+    // Stage 2: the low cut.
     if (active(2)) {
-      lowCut = LowCutStage<Isa, SETTLED>(pre, g, call);
+      if constexpr (!SETTLED) {
+        Lanes2 p, q;
+        FourSteps(g.highpass, p, q);
+        mLowCuts.Calc<Isa>(call.w, p, q);
+      }
+      lowCut = mLowCuts.Process<Isa>(lowCutH, pre);
     }
+    // Stages 1 and 0: the preamp, a saturated copy of the padded input added to the input,
+    // oversampled in two stages (up and down) or not at all.
     if (active(1)) {
-      pre = PreampStage<Isa>(input(i - 1), call);
+      if (call.oversampling == 0) {
+        pre = baseRatePre(i - 1);
+      } else {
+        if (call.oversampling == 1) {
+          keptPre = mPreamp.Lower<Isa>(preampH);
+        }
+        pre = keptPre;
+      }
     }
-    if (active(0)) {
-      PreampRaiseStage<Isa>(input(i), call);
+    if (active(0) && call.oversampling == 1) {
+      mPreamp.Raise<Isa>(preampH, MakeLanes(inL[i], inR[i]));
     }
   };
   const int steadyBegin = std::min(begin + kLast, end);
@@ -296,6 +284,11 @@ void CorvelFastChain::ProcessFrames(const Call& call, Glides& g, const double* i
   for (; i < end + kLast; ++i) {
     iteration.template operator()<true>(i);
   }
+
+  // The last frame's working values, kept for a later call whose switches are neither 0 nor 1.
+  mPre = call.oversampling == 0 && end > begin ? pre : keptPre;
+  mLanesAB = lanesAB;
+  mDecoded = decoded;
 }
 
 // Whether every smoother and the shelves' pot smoothing are at rest; if so, every coefficient

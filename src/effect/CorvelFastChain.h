@@ -23,6 +23,7 @@
 #include "FastCutFilters.h"
 #include "FastGlide.h"
 #include "FastHalfBand.h"
+#include "FastPreampCascade.h"
 #include "FastShelves.h"
 #include "Lanes.h"
 #include "ParamSmoother.h"
@@ -68,21 +69,31 @@ private:
   template <class Isa, bool SETTLED>
   void ProcessFrames(const Call& call, Glides& g, const double* inL, const double* inR,
                      double* outL, double* outR, int begin, int end);
+  // The filters' histories through a run: copies (Histories) or the filters' own (HistoryRefs).
+  struct Histories {
+    FastPreampCascade::History preamp;
+    FastLowCutPair::History lowCut;
+    FastInterpolator<12>::History up;
+    FastHighCutPair::History highCut;
+    FastDecimator<12>::History down;
+    FastShelves::History shelves;
+  };
+  struct HistoryRefs {
+    FastPreampCascade::History& preamp;
+    FastLowCutPair::History& lowCut;
+    FastInterpolator<12>::History& up;
+    FastHighCutPair::History& highCut;
+    FastDecimator<12>::History& down;
+    FastShelves::History& shelves;
+  };
+  template <class Isa, bool SETTLED, class H>
+  void ProcessFramesWith(H& h, const Call& call, Glides& g, const double* inL, const double* inR,
+                         double* outL, double* outR, int begin, int end);
   template <class Isa> bool IsSettled(const Call& call);
 
   void SetSmootherWeights(double sampleRate);
   void UpdateOversamplingFactor(int oversampling);
 
-  // Pipeline stages, in the order a frame passes them.
-  template <class Isa> void PreampRaiseStage(Lanes2 in, const Call& call);
-  template <class Isa> Lanes2 PreampStage(Lanes2 in, const Call& call);
-  template <class Isa, bool SETTLED> Lanes2 LowCutStage(Lanes2 pre, Glides& g, const Call& call);
-  template <class Isa> Lanes4 HighCutUpStage(Lanes2 lowCut);
-  template <class Isa, bool SETTLED>
-  Lanes4 HighCutFilterStage(Lanes4 raised, Glides& g, const Call& call);
-  template <class Isa> Lanes2 HighCutDownStage(Lanes4 filtered);
-  Lanes2 EncodeStage(Lanes2 highCut, const Call& call);
-  Lanes2 OutputStage(Lanes2 low, Lanes2 in, const Call& call);
   // The shelves' controls for the low shelves' next frame and the high shelves', stepped before
   // the shelves filter them; the low ones give that frame's output gain.
   template <class Isa> Lanes2 PrepareLowShelves(Glides& g, const Call& call);
@@ -111,14 +122,5 @@ private:
 
   // The preamp's 16x cascade, shared by the saturated and the dry term.
   bool mPreampOversampled = false;
-  FastInterpolator<12> mPreampUp1;
-  FastInterpolator<4> mPreampUp2;
-  FastInterpolator<3> mPreampUp3;
-  FastInterpolator<2> mPreampUp4;
-  FastDecimator<2> mPreampDown4;
-  FastDecimator<3> mPreampDown3;
-  FastDecimator<4> mPreampDown2;
-  FastDecimator<12> mPreampDown1;
-  // One frame's sixteen sub-samples, in pairs, between raising and lowering.
-  alignas(64) std::array<Lanes4, 8> mPreampSubSamples{};
+  FastPreampCascade mPreamp;
 };

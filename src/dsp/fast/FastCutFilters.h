@@ -88,22 +88,22 @@ public:
     }
   }
 
-  template <class Isa> Lanes2 Process(Lanes2 x) {
-    const Lanes2 early = Isa::MulAdd(
-        mNa[2], mY3,
-        Isa::MulAdd(mNa[1], mY2, Isa::MulAdd(mB[3], mX3, Isa::MulAdd(mB[2], mX2, mB[1] * mX1))));
-    const Lanes2 y = Isa::MulAdd(mNa[0], mY1, Isa::MulAdd(mB[0], x, early));
-    mX3 = mX2;
-    mX2 = mX1;
-    mX1 = x;
-    mY3 = mY2;
-    mY2 = mY1;
-    mY1 = y;
+  // The past inputs and outputs, newest first. Process takes them apart from the filter, so a
+  // caller may hold them in its own variables through a stretch of frames.
+  struct History {
+    Lanes2 x1, x2, x3, y1, y2, y3;
+  };
+  History history{};
+
+  template <class Isa> Lanes2 Process(History& h, Lanes2 x) const {
+    const Lanes2 early =
+        Isa::MulAdd(mNa[2], h.y3,
+                    Isa::MulAdd(mNa[1], h.y2,
+                                Isa::MulAdd(mB[3], h.x3, Isa::MulAdd(mB[2], h.x2, mB[1] * h.x1))));
+    const Lanes2 y = Isa::MulAdd(mNa[0], h.y1, Isa::MulAdd(mB[0], x, early));
+    h = {x, h.x1, h.x2, y, h.y1, h.y2};
     return y;
   }
-
-  // Empties the past inputs and outputs, as after construction; the coefficients stay.
-  void ClearHistory() { mX1 = mX2 = mX3 = mY1 = mY2 = mY3 = Lanes2{}; }
 
 private:
   // BAX_LC::Calc's coefficients as affine forms in (p, q, p q) at frequency scale w.
@@ -164,11 +164,17 @@ public:
     mPairC2 = JoinPair(na2, na1 * na2);
   }
 
+  // The last two inputs and outputs, {older, newer}, apart from the filter as for the low cut.
+  struct History {
+    Lanes4 x, y;
+  };
+  History history{};
+
   // A frame's two sub-samples, one after the other: each
   // y = b0 x + b1 x1 + b2 x2 - a1 y1 - a2 y2, the newest output's term last.
-  template <class Isa> Lanes4 Process(Lanes4 x) {
-    Lanes2 x2 = FirstOfPair<Lanes2>(mX), x1 = SecondOfPair<Lanes2>(mX);
-    Lanes2 y2 = FirstOfPair<Lanes2>(mY), y1 = SecondOfPair<Lanes2>(mY);
+  template <class Isa> Lanes4 Process(History& h, Lanes4 x) const {
+    Lanes2 x2 = FirstOfPair<Lanes2>(h.x), x1 = SecondOfPair<Lanes2>(h.x);
+    Lanes2 y2 = FirstOfPair<Lanes2>(h.y), y1 = SecondOfPair<Lanes2>(h.y);
     for (const Lanes2 in : {FirstOfPair<Lanes2>(x), SecondOfPair<Lanes2>(x)}) {
       const Lanes2 early = Isa::MulAdd(mNa[1], y2, Isa::MulAdd(mB[2], x2, mB[1] * x1));
       const Lanes2 y = Isa::MulAdd(mNa[0], y1, Isa::MulAdd(mB[0], in, early));
@@ -177,9 +183,8 @@ public:
       y2 = y1;
       y1 = y;
     }
-    mX = x;
-    mY = JoinPair(y2, y1);
-    return mY;
+    h = {x, JoinPair(y2, y1)};
+    return h.y;
   }
 
   // The same two sub-samples side by side: the later one's recursion is unrolled by one step,
@@ -187,20 +192,17 @@ public:
   //   first  = F1 + c1 yb + c2 ya,
   //   second = (F2 + c1 F1) + (c1 c1 + c2) yb + c1 c2 ya,
   // with F the feed-forward sums and c1 = -a1/a0, c2 = -a2/a0.
-  template <class Isa> Lanes4 ProcessPair(Lanes4 x) {
+  template <class Isa> Lanes4 ProcessPair(History& h, Lanes4 x) const {
     const Lanes4 f = Isa::MulAdd(
         mPairB[0], x,
-        Isa::MulAdd(mPairB[1], __builtin_shufflevector(mX, x, 2, 3, 4, 5), mPairB[2] * mX));
+        Isa::MulAdd(mPairB[1], __builtin_shufflevector(h.x, x, 2, 3, 4, 5), mPairB[2] * h.x));
     const Lanes4 g = Isa::MulAdd(mPairK, __builtin_shufflevector(f, f, 0, 1, 0, 1), f);
     const Lanes4 y =
-        Isa::MulAdd(mPairC1, __builtin_shufflevector(mY, mY, 2, 3, 2, 3),
-                    Isa::MulAdd(mPairC2, __builtin_shufflevector(mY, mY, 0, 1, 0, 1), g));
-    mX = x;
-    mY = y;
+        Isa::MulAdd(mPairC1, __builtin_shufflevector(h.y, h.y, 2, 3, 2, 3),
+                    Isa::MulAdd(mPairC2, __builtin_shufflevector(h.y, h.y, 0, 1, 0, 1), g));
+    h = {x, y};
     return y;
   }
-
-  void ClearHistory() { mX = mY = Lanes4{}; }
 
 private:
   void MakeForms(double w) {
@@ -222,6 +224,4 @@ private:
   std::array<Lanes2, 3> mB{};  // b0/a0 .. b2/a0
   std::array<Lanes4, 3> mPairB{};
   Lanes4 mPairK{}, mPairC1{}, mPairC2{};
-  Lanes4 mX{}; // the last two inputs and outputs, {older, newer}
-  Lanes4 mY{};
 };

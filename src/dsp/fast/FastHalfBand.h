@@ -41,6 +41,8 @@ enum class HalfBandLanes {
 };
 
 template <int K, HalfBandLanes ORDER> class FastHalfBandStage {
+  static constexpr int kPairs = (K + 1) / 2;
+
 public:
   FastHalfBandStage() {
     const std::array<double, K>& c = HalfBandCoefficients<K>();
@@ -54,20 +56,23 @@ public:
     }
   }
 
-  void Clear() {
-    mIn = Lanes4{};
-    mOut.fill(Lanes4{});
-  }
+  // Each section's last output and the first two sections' last inputs, apart from the stage,
+  // so a caller may hold them in its own variables through a stretch of frames.
+  struct History {
+    Lanes4 in;                      // the first two sections' last inputs
+    std::array<Lanes4, kPairs> out; // pair k: sections 2k and 2k + 1, one per half
+  };
+  History history{};
 
   // Both polyphase lanes through the sections: s holds each lane's input and returns its
   // output.
-  template <class Isa> Lanes4 Step(Lanes4 s) {
-    Lanes4 in = mIn;
-    mIn = s;
+  template <class Isa> Lanes4 Step(History& h, Lanes4 s) const {
+    Lanes4 in = h.in;
+    h.in = s;
     for (int k = 0; k < kPairs; ++k) {
-      const Lanes4 old = mOut[k];
+      const Lanes4 old = h.out[k];
       Lanes4 t = Isa::MulAdd(mCoef[k], s - old, in);
-      mOut[k] = t;
+      h.out[k] = t;
       in = old;
       if (K % 2 == 1 && k == kPairs - 1) {
         // Only the even-numbered sections' lane has a section here.
@@ -80,20 +85,18 @@ public:
   }
 
   // Interpolator: the sub-samples {earlier, later} of v at twice the rate.
-  template <class Isa> Lanes4 Up(Lanes2 v) { return Step<Isa>(JoinPair(v, v)); }
+  template <class Isa> Lanes4 Up(History& h, Lanes2 v) const {
+    return Step<Isa>(h, JoinPair(v, v));
+  }
 
   // Decimator: twice the sample at half the rate for the sub-samples {earlier, later}.
-  template <class Isa> Lanes2 DownTwice(Lanes4 pair) {
-    const Lanes4 s = Step<Isa>(pair);
+  template <class Isa> Lanes2 DownTwice(History& h, Lanes4 pair) const {
+    const Lanes4 s = Step<Isa>(h, pair);
     return FirstOfPair<Lanes2>(s) + SecondOfPair<Lanes2>(s);
   }
 
 private:
-  static constexpr int kPairs = (K + 1) / 2;
-  // Pair k: sections 2k and 2k + 1, one per half.
-  alignas(64) std::array<Lanes4, kPairs> mOut{};
   std::array<Lanes4, kPairs> mCoef{};
-  Lanes4 mIn{}; // the first two sections' last inputs
 };
 
 template <int K> using FastInterpolator = FastHalfBandStage<K, HalfBandLanes::kEvenLow>;

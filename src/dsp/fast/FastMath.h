@@ -13,6 +13,8 @@
 
 #include "Lanes.h"
 
+#include <cstring>
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -28,9 +30,21 @@ template <class V> inline LaneBits<V> BitDifference(V a, V b) {
 
 // The x86-64 baseline: two-lane vectors, no fusion.
 struct FastIsaBaseline {
+  // The widest vector of doubles the build computes in one instruction.
+  using Widest = Lanes2;
   static constexpr bool kWideVectors = false;
+  // 32 vector registers rather than 16.
+  static constexpr bool kManyRegisters = false;
   static constexpr bool kFusedMultiplyAdd = false;
   template <class V> static V MulAdd(V a, V b, V c) { return a * b + c; }
+  // Lane k of the result is table[index[k]] (I holds one int per lane).
+  template <class V, class I> static V Gather(const double* table, I index) {
+    V v;
+    for (int k = 0; k < LaneCount<V>(); ++k) {
+      v[k] = table[index[k]];
+    }
+    return v;
+  }
   // Whether no bit is set.
   template <class B> static bool IsZero(B bits) {
     long long any = 0;
@@ -47,8 +61,11 @@ struct FastIsaBaseline {
 
 // 256-bit vectors and fused multiply-add.
 struct FastIsaAvx2 {
+  using Widest = Lanes4;
   static constexpr bool kWideVectors = true;
+  static constexpr bool kManyRegisters = false;
   static constexpr bool kFusedMultiplyAdd = true;
+  template <class V, class I> static V Gather(const double* table, I index);
   __attribute__((target(CORVEL_FAST_AVX2_TARGET))) static bool IsZero(LaneBits<Lanes2> bits) {
     const __m128i b = reinterpret_cast<__m128i>(bits);
     return _mm_testz_si128(b, b) != 0;
@@ -75,8 +92,11 @@ struct FastIsaAvx2 {
 
 // The AVX2 policy with AVX-512's register file: the same operations, so the same results.
 struct FastIsaAvx512 {
+  using Widest = Lanes8;
   static constexpr bool kWideVectors = true;
+  static constexpr bool kManyRegisters = true;
   static constexpr bool kFusedMultiplyAdd = true;
+  template <class V, class I> static V Gather(const double* table, I index);
   __attribute__((target(CORVEL_FAST_AVX512_TARGET))) static bool IsZero(LaneBits<Lanes2> bits) {
     const __m128i b = reinterpret_cast<__m128i>(bits);
     return _mm_testz_si128(b, b) != 0;
@@ -105,4 +125,47 @@ struct FastIsaAvx512 {
         reinterpret_cast<__m512d>(a), reinterpret_cast<__m512d>(b), reinterpret_cast<__m512d>(c)));
   }
 };
+
+// The gathers, one instruction for all lanes (the masked forms, whose lanes all load, start
+// from a defined value).
+using GatherIndices2 = int __attribute__((vector_size(8)));
+using GatherIndices4 = int __attribute__((vector_size(16)));
+using GatherIndices8 = int __attribute__((vector_size(32)));
+
+template <>
+__attribute__((target(CORVEL_FAST_AVX2_TARGET))) inline Lanes2
+FastIsaAvx2::Gather<Lanes2, GatherIndices2>(const double* table, GatherIndices2 index) {
+  __m128i i;
+  std::memcpy(&i, &index, sizeof(index));
+  const __m128d all = _mm_castsi128_pd(_mm_set1_epi64x(-1));
+  return reinterpret_cast<Lanes2>(_mm_mask_i32gather_pd(_mm_setzero_pd(), table, i, all, 8));
+}
+template <>
+__attribute__((target(CORVEL_FAST_AVX2_TARGET))) inline Lanes4
+FastIsaAvx2::Gather<Lanes4, GatherIndices4>(const double* table, GatherIndices4 index) {
+  const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+  return reinterpret_cast<Lanes4>(_mm256_mask_i32gather_pd(
+      _mm256_setzero_pd(), table, reinterpret_cast<__m128i>(index), all, 8));
+}
+template <>
+__attribute__((target(CORVEL_FAST_AVX512_TARGET))) inline Lanes2
+FastIsaAvx512::Gather<Lanes2, GatherIndices2>(const double* table, GatherIndices2 index) {
+  __m128i i;
+  std::memcpy(&i, &index, sizeof(index));
+  const __m128d all = _mm_castsi128_pd(_mm_set1_epi64x(-1));
+  return reinterpret_cast<Lanes2>(_mm_mask_i32gather_pd(_mm_setzero_pd(), table, i, all, 8));
+}
+template <>
+__attribute__((target(CORVEL_FAST_AVX512_TARGET))) inline Lanes4
+FastIsaAvx512::Gather<Lanes4, GatherIndices4>(const double* table, GatherIndices4 index) {
+  const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+  return reinterpret_cast<Lanes4>(_mm256_mask_i32gather_pd(
+      _mm256_setzero_pd(), table, reinterpret_cast<__m128i>(index), all, 8));
+}
+template <>
+__attribute__((target(CORVEL_FAST_AVX512_TARGET))) inline Lanes8
+FastIsaAvx512::Gather<Lanes8, GatherIndices8>(const double* table, GatherIndices8 index) {
+  return reinterpret_cast<Lanes8>(_mm512_mask_i32gather_pd(
+      _mm512_setzero_pd(), 0xFF, reinterpret_cast<__m256i>(index), table, 8));
+}
 #endif

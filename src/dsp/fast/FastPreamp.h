@@ -21,18 +21,16 @@
 #include "PreampShape.h"
 #include "PreampTable.h"
 
-struct alignas(16) FastPreampSegment {
-  double start; // the curve at the segment's first entry
-  double rise;  // to the next entry
-};
-
-inline constexpr std::array<FastPreampSegment, PREAMP_TABLE_SIZE> FAST_PREAMP_SEGMENTS = [] {
-  std::array<FastPreampSegment, PREAMP_TABLE_SIZE> segments{};
+// Segment i of the curve as doubles 2 i (the curve at the segment's first entry) and 2 i + 1
+// (the rise to the next entry).
+inline constexpr std::array<double, 2 * PREAMP_TABLE_SIZE> FAST_PREAMP_SEGMENTS = [] {
+  std::array<double, 2 * PREAMP_TABLE_SIZE> segments{};
   for (int i = 0; i + 1 < PREAMP_TABLE_SIZE; ++i) {
     const double start = static_cast<double>(PREAMP_TABLE[i]);
-    segments[i] = {start, static_cast<double>(PREAMP_TABLE[i + 1]) - start};
+    segments[2 * i] = start;
+    segments[2 * i + 1] = static_cast<double>(PREAMP_TABLE[i + 1]) - start;
   }
-  segments[PREAMP_TABLE_SIZE - 1] = {static_cast<double>(PREAMP_TABLE[PREAMP_TABLE_SIZE - 1]), 0.0};
+  segments[2 * PREAMP_TABLE_SIZE - 2] = static_cast<double>(PREAMP_TABLE[PREAMP_TABLE_SIZE - 1]);
   return segments;
 }();
 
@@ -59,7 +57,6 @@ template <> struct Vectors<Lanes8> {
 template <class Isa, class V> inline V FastPreampTerm(V x) {
   using Bits = typename fast_preamp_detail::Vectors<V>::Bits;
   using Indices = typename fast_preamp_detail::Vectors<V>::Indices;
-  constexpr int kLanes = LaneCount<V>();
   constexpr long long kMagnitude = 0x7FFFFFFFFFFFFFFFll;
   constexpr long long kSign = static_cast<long long>(0x8000000000000000ull);
   constexpr double kLastEntry = static_cast<double>(PREAMP_TABLE_SIZE - 1);
@@ -70,14 +67,31 @@ template <class Isa, class V> inline V FastPreampTerm(V x) {
   const Indices i = __builtin_convertvector(t, Indices);
   const V f = t - __builtin_convertvector(i, V);
 
-  int index[kLanes];
-  std::memcpy(index, &i, sizeof(index));
-  V start, rise;
-  for (int k = 0; k < kLanes; ++k) {
-    const FastPreampSegment& s = FAST_PREAMP_SEGMENTS[static_cast<unsigned>(index[k])];
-    start[k] = s.start;
-    rise[k] = s.rise;
-  }
+  const Indices twice = i + i;
+  const double* table = FAST_PREAMP_SEGMENTS.data();
+  const V start = Isa::template Gather<V>(table, twice);
+  const V rise = Isa::template Gather<V>(table + 1, twice);
   const V m = Isa::MulAdd(f, rise, start);
   return x + reinterpret_cast<V>(reinterpret_cast<Bits>(m) | (reinterpret_cast<Bits>(x) & kSign));
+}
+
+// out[k] = FastPreampTerm(in[k]) for n samples of one channel, as many at once as the build's
+// widest vector holds. in and out may be the same.
+template <class Isa> inline void FastPreampTerms(const double* in, double* out, int n) {
+  using V = typename Isa::Widest;
+  constexpr int kLanes = LaneCount<V>();
+  int k = 0;
+  for (; k + kLanes <= n; k += kLanes) {
+    V x;
+    std::memcpy(&x, in + k, sizeof(x));
+    const V y = FastPreampTerm<Isa>(x);
+    std::memcpy(out + k, &y, sizeof(y));
+  }
+  if (k < n) {
+    // The last few in a vector of their own: each lane computes alone.
+    V x{};
+    std::memcpy(&x, in + k, sizeof(double) * static_cast<unsigned>(n - k));
+    const V y = FastPreampTerm<Isa>(x);
+    std::memcpy(out + k, &y, sizeof(double) * static_cast<unsigned>(n - k));
+  }
 }

@@ -84,21 +84,25 @@ public:
     return true;
   }
 
+  // The filters' direct-form-II delay states {low A, low B, high A, high B}, newest first,
+  // apart from the stages, so a caller may hold them in its own variables through a stretch of
+  // frames.
+  template <class V> struct DelayStates { V w1, w2, w3, w4; };
+  using History = DelayStates<Lanes4>;
+  History history{};
+
   // One frame through the low shelves, whose input is x times gain, and one (a later frame)
   // through the high shelves, whose input is x times scale: {low, high} as four lanes.
-  template <class Isa> Lanes4 FilterBoth(Lanes4 x, Lanes4 scale) {
-    return Filter<Isa>(mNa, mB, mState, x, scale);
+  template <class Isa> Lanes4 FilterBoth(History& h, Lanes4 x, Lanes4 scale) const {
+    return Filter<Isa>(mNa, mB, h, x, scale);
   }
   // The same for the low or the high shelves alone.
-  template <class Isa> Lanes2 FilterLow(Lanes2 x, Lanes2 gain) {
-    return FilterHalf<Isa>(0, x, gain);
+  template <class Isa> Lanes2 FilterLow(History& h, Lanes2 x, Lanes2 gain) const {
+    return FilterHalf<Isa>(h, 0, x, gain);
   }
-  template <class Isa> Lanes2 FilterHigh(Lanes2 x, Lanes2 scale) {
-    return FilterHalf<Isa>(1, x, scale);
+  template <class Isa> Lanes2 FilterHigh(History& h, Lanes2 x, Lanes2 scale) const {
+    return FilterHalf<Isa>(h, 1, x, scale);
   }
-
-  // Empties the delay states, as after construction; the scales, pots and coefficients stay.
-  void ClearHistory() { mState = DelayStates<Lanes4>{}; }
 
   // The smoothed pots, {low A, low B, high A, high B}.
   Lanes4 SmoothedL() const { return mL; }
@@ -106,10 +110,6 @@ public:
 
 private:
   static constexpr Lanes2 kNeutral2 = {0.095, 0.095};
-
-  template <class V> struct DelayStates {
-    V w1, w2, w3, w4; // direct-form-II delay states, newest first
-  };
 
   // BAX::FrequencyScaleOf on two lanes: f clamped to [1, 192000] (NaN to 1), then truncated.
   static Lanes2 FrequencyScales(Lanes2 f) {
@@ -227,7 +227,7 @@ private:
   }
 
   // Filter on one half of the lanes: the same operations, so the same results.
-  template <class Isa> Lanes2 FilterHalf(int half, Lanes2 x, Lanes2 scale) {
+  template <class Isa> Lanes2 FilterHalf(History& h, int half, Lanes2 x, Lanes2 scale) const {
     std::array<Lanes2, 4> na;
     std::array<Lanes2, 5> b;
     for (int k = 0; k < 4; ++k) {
@@ -236,13 +236,13 @@ private:
     for (int k = 0; k < 5; ++k) {
       b[k] = HalfOf(mB[k], half);
     }
-    DelayStates<Lanes2> s{HalfOf(mState.w1, half), HalfOf(mState.w2, half), HalfOf(mState.w3, half),
-                          HalfOf(mState.w4, half)};
+    DelayStates<Lanes2> s{HalfOf(h.w1, half), HalfOf(h.w2, half), HalfOf(h.w3, half),
+                          HalfOf(h.w4, half)};
     const Lanes2 y = Filter<Isa>(na, b, s, x, scale);
-    SetHalf(mState.w1, half, s.w1);
-    SetHalf(mState.w2, half, s.w2);
-    SetHalf(mState.w3, half, s.w3);
-    SetHalf(mState.w4, half, s.w4);
+    SetHalf(h.w1, half, s.w1);
+    SetHalf(h.w2, half, s.w2);
+    SetHalf(h.w3, half, s.w3);
+    SetHalf(h.w4, half, s.w4);
     return y;
   }
 
@@ -251,11 +251,10 @@ private:
   Lanes4 mT2{};
   Lanes4 mT3{};
   Lanes4 mT4{};
-  Lanes4 mL{};                  // smoothed bass values, already inverted
-  Lanes4 mH{};                  // smoothed treble values
-  std::array<Lanes4, 4> mNa{};  // -a1/a0 .. -a4/a0
-  std::array<Lanes4, 5> mB{};   // b0/a0 .. b4/a0
-  DelayStates<Lanes4> mState{}; // {low A, low B, high A, high B}
+  Lanes4 mL{};                 // smoothed bass values, already inverted
+  Lanes4 mH{};                 // smoothed treble values
+  std::array<Lanes4, 4> mNa{}; // -a1/a0 .. -a4/a0
+  std::array<Lanes4, 5> mB{};  // b0/a0 .. b4/a0
   // What the coefficients and the fixed pots' parts were computed from.
   bool mHaveCoefficients = false;
   Lanes4 mKeyT{};
