@@ -4,6 +4,7 @@
 
 #include "FlushDenormals.h"
 #include "Log.h"
+#include "SampleConversion.h"
 
 #include <algorithm>
 #include <cctype>
@@ -248,9 +249,7 @@ bool IPluginBase::AttachInputBuffers(int idx, int n, float** ppData, int nFrames
     const float* pSrc = *ppData++;
     double* pScratch = pIn->mScratchBuf.Get();
     if (pSrc && pScratch) {
-      for (int s = 0; s < nFrames; ++s) {
-        pScratch[s] = static_cast<double>(pSrc[s]);
-      }
+      ConvertToDouble(pSrc, pScratch, nFrames);
     }
     *pIn->mSrc = pScratch;
   }
@@ -291,13 +290,9 @@ void IPluginBase::ConvertOutputsToFloat(int nFrames, bool accumulate) {
       continue;
     }
     if (accumulate) {
-      for (int s = 0; s < nFrames; ++s) {
-        pDest[s] += static_cast<float>(pSrc[s]);
-      }
+      AccumulateAsFloat(pSrc, pDest, nFrames);
     } else {
-      for (int s = 0; s < nFrames; ++s) {
-        pDest[s] = static_cast<float>(pSrc[s]);
-      }
+      ConvertToFloat(pSrc, pDest, nFrames);
     }
   }
 }
