@@ -22,16 +22,13 @@ Lanes2 TwoSteps(FastGlide& s) {
 
 // Four successive steps of a cut filter's smoother: the left filter's two gangs take steps 1
 // and 2, the right filter's steps 3 and 4. Gives the gangs as {pL, pR} and {qL, qR}.
-void FourSteps(FastGlide& s, Lanes2& p, Lanes2& q) {
-  const Lanes2 left = TwoSteps(s);
-  const Lanes2 right = TwoSteps(s);
-  p = MakeLanes(left[0], right[0]);
-  q = MakeLanes(left[1], right[1]);
-}
-
-Lanes2 Steps(FastGlide& a, FastGlide& b) {
-  const double first = a.Step();
-  return MakeLanes(first, b.Step());
+template <class Isa> void FourSteps(FastFusedGlide<double>& s, Lanes2& p, Lanes2& q) {
+  const double p1 = s.Step<Isa>();
+  const double q1 = s.Step<Isa>();
+  const double p2 = s.Step<Isa>();
+  const double q2 = s.Step<Isa>();
+  p = MakeLanes(p1, p2);
+  q = MakeLanes(q1, q2);
 }
 
 Lanes2 State(const ParamSmoother& l, const ParamSmoother& r) {
@@ -86,13 +83,14 @@ inline Lanes2 SwitchLanes(Lanes2 in, Lanes2& kept, const int leftRight) {
 // Shelf A takes the first step of its frequency smoother, shelf B the second.
 template <class Isa> inline Lanes2 CorvelFastChain::PrepareLowShelves(Glides& g, const Call& call) {
   mShelves.CalcLow(Splat<Lanes2>(call.fs) / TwoSteps(g.lowFreq));
-  mShelves.StepLowPots<Isa>(Steps(g.lowGainL, g.lowGainR));
-  return Steps(g.outL, g.outR);
+  const Lanes4 low = g.lowSide.Step<Isa>();
+  mShelves.StepLowPots<Isa>(FirstOfPair<Lanes2>(low));
+  return SecondOfPair<Lanes2>(low);
 }
 
 template <class Isa> inline void CorvelFastChain::PrepareHighShelves(Glides& g, const Call& call) {
   mShelves.CalcHigh(Splat<Lanes2>(call.fs) / TwoSteps(g.highFreq));
-  mShelves.StepHighPots<Isa>(Steps(g.highGainL, g.highGainR));
+  mShelves.StepHighPots<Isa>(g.highSide.Step<Isa>());
 }
 
 // Both at once, for the same results.
@@ -101,9 +99,9 @@ inline Lanes2 CorvelFastChain::PrepareBothShelves(Glides& g, const Call& call) {
   const Lanes2 rate = Splat<Lanes2>(call.fs);
   mShelves.CalcLow(rate / TwoSteps(g.lowFreq));
   mShelves.CalcHigh(rate / TwoSteps(g.highFreq));
-  const Lanes2 bass = Steps(g.lowGainL, g.lowGainR);
-  mShelves.StepAllPots<Isa>(bass, Steps(g.highGainL, g.highGainR));
-  return Steps(g.outL, g.outR);
+  const Lanes4 low = g.lowSide.Step<Isa>();
+  mShelves.StepAllPots<Isa>(FirstOfPair<Lanes2>(low), g.highSide.Step<Isa>());
+  return SecondOfPair<Lanes2>(low);
 }
 
 // A frame's stages form one long chain of dependent operations, but stage k of frame i and stage
@@ -236,7 +234,7 @@ void CorvelFastChain::ProcessFramesWith(H& h, const Call& call, Glides& g, const
     if (active(4)) {
       if constexpr (!SETTLED) {
         Lanes2 p, q;
-        FourSteps(g.lowpass, p, q);
+        FourSteps<Isa>(g.lowpass, p, q);
         mHighCuts.Calc<Isa>(call.w, p, q);
       }
       if constexpr (Isa::kWideVectors) {
@@ -252,7 +250,7 @@ void CorvelFastChain::ProcessFramesWith(H& h, const Call& call, Glides& g, const
     if (active(2)) {
       if constexpr (!SETTLED) {
         Lanes2 p, q;
-        FourSteps(g.highpass, p, q);
+        FourSteps<Isa>(g.highpass, p, q);
         mLowCuts.Calc<Isa>(call.w, p, q);
       }
       lowCut = mLowCuts.Process<Isa>(lowCutH, pre);
@@ -295,12 +293,14 @@ void CorvelFastChain::ProcessFramesWith(H& h, const Call& call, Glides& g, const
 // is brought up to date for that rest, and the frames to come need only the filters.
 template <class Isa> bool CorvelFastChain::IsSettled(const Call& call) {
   const CorvelTargets& t = call.t;
+  // At rest, each smoother's step (as this chain takes it) returns its state.
+  const Glides g = StartGlides(t);
   const bool smoothersSettled =
-      mSmoothLowGainL.IsSettled(t.lowGainL) && mSmoothLowGainR.IsSettled(t.lowGainR) &&
-      mSmoothHighGainL.IsSettled(t.highGainL) && mSmoothHighGainR.IsSettled(t.highGainR) &&
-      mSmoothHighFreq.IsSettled(t.highFreq) && mSmoothLowFreq.IsSettled(t.lowFreq) &&
-      mSmoothOutL.IsSettled(t.outL) && mSmoothOutR.IsSettled(t.outR) &&
-      mSmoothLowpass.IsSettled(t.lowpass) && mSmoothHighpass.IsSettled(t.highpass);
+      Isa::IsZero(BitDifference(g.lowSide.Next<Isa>(), g.lowSide.state)) &&
+      Isa::IsZero(BitDifference(g.highSide.Next<Isa>(), g.highSide.state) |
+                  BitDifference(MakeLanes(g.lowpass.Next<Isa>(), g.highpass.Next<Isa>()),
+                                MakeLanes(g.lowpass.state, g.highpass.state))) &&
+      mSmoothHighFreq.IsSettled(t.highFreq) && mSmoothLowFreq.IsSettled(t.lowFreq);
   if (!smoothersSettled) {
     return false;
   }
@@ -318,25 +318,31 @@ template <class Isa> bool CorvelFastChain::IsSettled(const Call& call) {
 }
 
 CorvelFastChain::Glides CorvelFastChain::StartGlides(const CorvelTargets& t) const {
+  // Every smoother has the same weights.
+  const double a = mSmoothLowGainL.a;
+  const double b = mSmoothLowGainL.b;
   return {
-      FastGlide::For(mSmoothLowGainL, t.lowGainL),   FastGlide::For(mSmoothLowGainR, t.lowGainR),
-      FastGlide::For(mSmoothHighGainL, t.highGainL), FastGlide::For(mSmoothHighGainR, t.highGainR),
-      FastGlide::For(mSmoothHighFreq, t.highFreq),   FastGlide::For(mSmoothLowFreq, t.lowFreq),
-      FastGlide::For(mSmoothOutL, t.outL),           FastGlide::For(mSmoothOutR, t.outR),
-      FastGlide::For(mSmoothLowpass, t.lowpass),     FastGlide::For(mSmoothHighpass, t.highpass)};
+      {Lanes4{a * t.lowGainL, a * t.lowGainR, a * t.outL, a * t.outR}, Splat<Lanes4>(b),
+       Lanes4{mSmoothLowGainL.state, mSmoothLowGainR.state, mSmoothOutL.state, mSmoothOutR.state}},
+      {MakeLanes(a * t.highGainL, a * t.highGainR), Splat<Lanes2>(b),
+       State(mSmoothHighGainL, mSmoothHighGainR)},
+      {a * t.lowpass, b, mSmoothLowpass.state},
+      {a * t.highpass, b, mSmoothHighpass.state},
+      FastGlide::For(mSmoothLowFreq, t.lowFreq),
+      FastGlide::For(mSmoothHighFreq, t.highFreq)};
 }
 
 void CorvelFastChain::EndGlides(const Glides& g) {
-  mSmoothLowGainL.state = g.lowGainL.state;
-  mSmoothLowGainR.state = g.lowGainR.state;
-  mSmoothHighGainL.state = g.highGainL.state;
-  mSmoothHighGainR.state = g.highGainR.state;
-  mSmoothHighFreq.state = g.highFreq.state;
-  mSmoothLowFreq.state = g.lowFreq.state;
-  mSmoothOutL.state = g.outL.state;
-  mSmoothOutR.state = g.outR.state;
+  mSmoothLowGainL.state = g.lowSide.state[0];
+  mSmoothLowGainR.state = g.lowSide.state[1];
+  mSmoothOutL.state = g.lowSide.state[2];
+  mSmoothOutR.state = g.lowSide.state[3];
+  mSmoothHighGainL.state = g.highSide.state[0];
+  mSmoothHighGainR.state = g.highSide.state[1];
   mSmoothLowpass.state = g.lowpass.state;
   mSmoothHighpass.state = g.highpass.state;
+  mSmoothLowFreq.state = g.lowFreq.state;
+  mSmoothHighFreq.state = g.highFreq.state;
 }
 
 // Frames run the full smoothing and coefficient work until everything has come to rest; from

@@ -56,10 +56,14 @@ private:
   void RunBaseline(const Call& call, double* const* inputs, double* const* outputs, int n);
   void RunAvx2(const Call& call, double* const* inputs, double* const* outputs, int n);
   void RunAvx512(const Call& call, double* const* inputs, double* const* outputs, int n);
-  // The smoothers' steps through one run of frames (FastGlide.h).
+  // The smoothers' steps through one run of frames (FastGlide.h): the low shelves' bass pots
+  // and output gains side by side, the high shelves' treble pots side by side, the cut filters'
+  // pots fused, the shelf frequencies exactly as the plain chain steps them.
   struct Glides {
-    FastGlide lowGainL, lowGainR, highGainL, highGainR, highFreq, lowFreq, outL, outR, lowpass,
-        highpass;
+    FastFusedGlide<Lanes4> lowSide;  // {low gain L, low gain R, out L, out R}
+    FastFusedGlide<Lanes2> highSide; // {high gain L, high gain R}
+    FastFusedGlide<double> lowpass, highpass;
+    FastGlide lowFreq, highFreq;
   };
   Glides StartGlides(const CorvelTargets& t) const;
   void EndGlides(const Glides& g);

@@ -46,6 +46,21 @@ struct AffinePQLanes {
   }
 };
 
+// Two AffinePQs side by side: the first in lanes 0-1, the second in lanes 2-3, both evaluated on
+// both channels by one set of four-lane operations.
+struct AffinePQPair {
+  Lanes4 k0{}, kp{}, kq{}, kpq{};
+
+  AffinePQPair() = default;
+  AffinePQPair(const AffinePQ& a, const AffinePQ& b)
+      : k0(Lanes4{a.k0, a.k0, b.k0, b.k0}), kp(Lanes4{a.kp, a.kp, b.kp, b.kp}),
+        kq(Lanes4{a.kq, a.kq, b.kq, b.kq}), kpq(Lanes4{a.kpq, a.kpq, b.kpq, b.kpq}) {}
+
+  template <class Isa> Lanes4 At(Lanes4 p, Lanes4 q, Lanes4 pq) const {
+    return Isa::MulAdd(kpq, pq, Isa::MulAdd(kq, q, Isa::MulAdd(kp, p, k0)));
+  }
+};
+
 // What a cut filter's coefficients were last computed from.
 class CutInputs {
 public:
@@ -69,6 +84,11 @@ private:
 };
 
 class FastLowCutPair {
+  static void StorePair(Lanes2& first, Lanes2& second, Lanes4 both) {
+    first = FirstOfPair<Lanes2>(both);
+    second = SecondOfPair<Lanes2>(both);
+  }
+
 public:
   // Computes the coefficients for frequency scale w and gang values p and q.
   template <class Isa> void Calc(double w, Lanes2 p, Lanes2 q) {
@@ -79,12 +99,24 @@ public:
       MakeForms(w);
     }
     const Lanes2 pq = p * q;
-    const Lanes2 r = 1.0 / mA0.At<Isa>(p, q, pq);
-    for (int k = 0; k < 3; ++k) {
-      mNa[k] = r * mNegA[k].At<Isa>(p, q, pq);
-    }
-    for (int k = 0; k < 4; ++k) {
-      mB[k] = r * mForwardB[k].At<Isa>(p, q, pq);
+    if constexpr (Isa::kWideVectors) {
+      // The same evaluations, two coefficients at a time.
+      const Lanes4 p4 = JoinPair(p, p), q4 = JoinPair(q, q), pq4 = JoinPair(pq, pq);
+      const Lanes4 a0Na1 = mPacked[0].At<Isa>(p4, q4, pq4);
+      const Lanes2 r = 1.0 / FirstOfPair<Lanes2>(a0Na1);
+      const Lanes4 r4 = JoinPair(r, r);
+      mNa[0] = r * SecondOfPair<Lanes2>(a0Na1);
+      StorePair(mNa[1], mNa[2], r4 * mPacked[1].At<Isa>(p4, q4, pq4));
+      StorePair(mB[0], mB[1], r4 * mPacked[2].At<Isa>(p4, q4, pq4));
+      StorePair(mB[2], mB[3], r4 * mPacked[3].At<Isa>(p4, q4, pq4));
+    } else {
+      const Lanes2 r = 1.0 / mA0.At<Isa>(p, q, pq);
+      for (int k = 0; k < 3; ++k) {
+        mNa[k] = r * mNegA[k].At<Isa>(p, q, pq);
+      }
+      for (int k = 0; k < 4; ++k) {
+        mB[k] = r * mForwardB[k].At<Isa>(p, q, pq);
+      }
     }
   }
 
@@ -101,7 +133,12 @@ public:
                     Isa::MulAdd(mNa[1], h.y2,
                                 Isa::MulAdd(mB[3], h.x3, Isa::MulAdd(mB[2], h.x2, mB[1] * h.x1))));
     const Lanes2 y = Isa::MulAdd(mNa[0], h.y1, Isa::MulAdd(mB[0], x, early));
-    h = {x, h.x1, h.x2, y, h.y1, h.y2};
+    h.x3 = h.x2;
+    h.x2 = h.x1;
+    h.x1 = x;
+    h.y3 = h.y2;
+    h.y2 = h.y1;
+    h.y1 = y;
     return y;
   }
 
@@ -120,13 +157,19 @@ private:
     const AffinePQ D3 = {1.86035554454432e-19, 2.38507121095426e-17, 2.38507121095426e-17,
                          3.05778360378751e-15};
     const AffinePQ C = {BAX_LC::C, 0.0, 0.0, 0.0};
-    mForwardB = {AffinePQLanes(w2 * N2 + w3 * N3), AffinePQLanes(-w2 * N2 + -3.0 * w3 * N3),
-                 AffinePQLanes(-w2 * N2 + 3.0 * w3 * N3), AffinePQLanes(w2 * N2 + -w3 * N3)};
-    mA0 = AffinePQLanes(w * D1 + w2 * D2 + w3 * D3);
-    // Stored negated: the filter adds their terms.
-    mNegA = {AffinePQLanes(-1.0 * (C + w * D1 + -w2 * D2 + -3.0 * w3 * D3)),
-             AffinePQLanes(-1.0 * (C + -w * D1 + -w2 * D2 + 3.0 * w3 * D3)),
-             AffinePQLanes(-1.0 * (-w * D1 + w2 * D2 + -w3 * D3))};
+    // The denominator's terms are stored negated: the filter adds them.
+    const AffinePQ a0 = w * D1 + w2 * D2 + w3 * D3;
+    const AffinePQ na1 = -1.0 * (C + w * D1 + -w2 * D2 + -3.0 * w3 * D3);
+    const AffinePQ na2 = -1.0 * (C + -w * D1 + -w2 * D2 + 3.0 * w3 * D3);
+    const AffinePQ na3 = -1.0 * (-w * D1 + w2 * D2 + -w3 * D3);
+    const std::array<AffinePQ, 4> b = {w2 * N2 + w3 * N3, -w2 * N2 + -3.0 * w3 * N3,
+                                       -w2 * N2 + 3.0 * w3 * N3, w2 * N2 + -w3 * N3};
+    mA0 = AffinePQLanes(a0);
+    mNegA = {AffinePQLanes(na1), AffinePQLanes(na2), AffinePQLanes(na3)};
+    mForwardB = {AffinePQLanes(b[0]), AffinePQLanes(b[1]), AffinePQLanes(b[2]),
+                 AffinePQLanes(b[3])};
+    mPacked = {AffinePQPair(a0, na1), AffinePQPair(na2, na3), AffinePQPair(b[0], b[1]),
+               AffinePQPair(b[2], b[3])};
     mFormsW = w;
   }
 
@@ -135,9 +178,10 @@ private:
   AffinePQLanes mA0;
   std::array<AffinePQLanes, 3> mNegA;
   std::array<AffinePQLanes, 4> mForwardB;
-  std::array<Lanes2, 3> mNa{}; // -a1/a0 .. -a3/a0
-  std::array<Lanes2, 4> mB{};  // b0/a0 .. b3/a0
-  Lanes2 mX1{}, mX2{}, mX3{};  // past inputs and outputs, newest first
+  std::array<AffinePQPair, 4> mPacked; // {a0, -a1}, {-a2, -a3}, {b0, b1}, {b2, b3}
+  std::array<Lanes2, 3> mNa{};         // -a1/a0 .. -a3/a0
+  std::array<Lanes2, 4> mB{};          // b0/a0 .. b3/a0
+  Lanes2 mX1{}, mX2{}, mX3{};          // past inputs and outputs, newest first
   Lanes2 mY1{}, mY2{}, mY3{};
 };
 

@@ -1,9 +1,14 @@
-// FastGlide: a ParamSmoother's steps through a run of frames, held in the chain loop's own
-// variables (which the processor can keep in registers, as the smoother's fields in the effect
-// object it cannot while the loop stores outputs).
+// FastGlide: ParamSmoother steps through a run of frames, held in the chain loop's own variables
+// (which the processor can keep in registers, as it cannot the smoothers' fields in the effect
+// object while the loop stores outputs).
 //
-// A step gives exactly ParamSmoother::Step's bits: a * target is the same product whether taken
-// once per run or once per step (and a smoother at rest steps to its own state).
+// FastGlide steps exactly as ParamSmoother::Step does: a * target is the same product whether
+// taken once per run or once per step. The shelves' frequency smoothers step so, because their
+// states are cut to whole-number frequency scales, where the last bit can move a scale by one.
+//
+// FastFusedGlide steps several smoothers at once, one per lane, with a fused multiply-add where
+// the build has one (state = b state + a target, rounded once); where it has none the step is
+// ParamSmoother::Step's to the bit. Either way a smoother at rest steps to its own state.
 #pragma once
 
 #include "ParamSmoother.h"
@@ -21,4 +26,16 @@ struct FastGlide {
     state = aTarget + b * state;
     return state;
   }
+};
+
+template <class V> struct FastFusedGlide {
+  V aTarget;
+  V b;
+  V state;
+
+  template <class Isa> V Step() {
+    state = Isa::MulAdd(b, state, aTarget);
+    return state;
+  }
+  template <class Isa> V Next() const { return Isa::MulAdd(b, state, aTarget); }
 };

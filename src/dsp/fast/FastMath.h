@@ -19,9 +19,6 @@
 #include <immintrin.h>
 #endif
 
-// Eight doubles: one register with AVX-512, split by the compiler elsewhere.
-using Lanes8 = double __attribute__((vector_size(64)));
-
 // The bits of a two- or four-lane value, and where two values differ.
 template <class V> using LaneBits = typename lanes_detail::BitsOf<sizeof(V)>::type;
 template <class V> inline LaneBits<V> BitDifference(V a, V b) {
@@ -90,9 +87,12 @@ struct FastIsaAvx2 {
   }
 };
 
-// The AVX2 policy with AVX-512's register file: the same operations, so the same results.
+// The AVX2 policy with AVX-512's 32 vector registers: the same operations on the same widths,
+// so the same results as the AVX2 build wherever the same code runs.
 struct FastIsaAvx512 {
-  using Widest = Lanes8;
+  // 512-bit arithmetic would slow the rest of the chain down more than it saves: the register
+  // file is what this build adds.
+  using Widest = Lanes4;
   static constexpr bool kWideVectors = true;
   static constexpr bool kManyRegisters = true;
   static constexpr bool kFusedMultiplyAdd = true;
@@ -119,18 +119,12 @@ struct FastIsaAvx512 {
     return reinterpret_cast<Lanes4>(_mm256_fmadd_pd(
         reinterpret_cast<__m256d>(a), reinterpret_cast<__m256d>(b), reinterpret_cast<__m256d>(c)));
   }
-  __attribute__((target(CORVEL_FAST_AVX512_TARGET))) static Lanes8 MulAdd(Lanes8 a, Lanes8 b,
-                                                                          Lanes8 c) {
-    return reinterpret_cast<Lanes8>(_mm512_fmadd_pd(
-        reinterpret_cast<__m512d>(a), reinterpret_cast<__m512d>(b), reinterpret_cast<__m512d>(c)));
-  }
 };
 
 // The gathers, one instruction for all lanes (the masked forms, whose lanes all load, start
 // from a defined value).
 using GatherIndices2 = int __attribute__((vector_size(8)));
 using GatherIndices4 = int __attribute__((vector_size(16)));
-using GatherIndices8 = int __attribute__((vector_size(32)));
 
 template <>
 __attribute__((target(CORVEL_FAST_AVX2_TARGET))) inline Lanes2
@@ -161,11 +155,5 @@ FastIsaAvx512::Gather<Lanes4, GatherIndices4>(const double* table, GatherIndices
   const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
   return reinterpret_cast<Lanes4>(_mm256_mask_i32gather_pd(
       _mm256_setzero_pd(), table, reinterpret_cast<__m128i>(index), all, 8));
-}
-template <>
-__attribute__((target(CORVEL_FAST_AVX512_TARGET))) inline Lanes8
-FastIsaAvx512::Gather<Lanes8, GatherIndices8>(const double* table, GatherIndices8 index) {
-  return reinterpret_cast<Lanes8>(_mm512_mask_i32gather_pd(
-      _mm512_setzero_pd(), 0xFF, reinterpret_cast<__m256i>(index), table, 8));
 }
 #endif

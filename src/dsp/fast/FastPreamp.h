@@ -1,5 +1,5 @@
-// FastPreamp: the preamp's term x + PreampShape(0.5623413251903491 x) on two, four or eight
-// lanes at once, for the fast chain.
+// FastPreamp: the preamp's term x + PreampShape(0.5623413251903491 x) on two or four lanes at
+// once, for the fast chain.
 //
 // In terms of PreampShape (PreampShape.h), per lane:
 //   - the table position is |x| * (pad * scale), one product, where the plain form takes
@@ -46,10 +46,6 @@ template <> struct Vectors<Lanes2> {
 template <> struct Vectors<Lanes4> {
   using Bits = long long __attribute__((vector_size(32)));
   using Indices = int __attribute__((vector_size(16)));
-};
-template <> struct Vectors<Lanes8> {
-  using Bits = long long __attribute__((vector_size(64)));
-  using Indices = int __attribute__((vector_size(32)));
 };
 } // namespace fast_preamp_detail
 
