@@ -9,8 +9,13 @@ RELEASE_DIR := build/release
 BENCH_DIR := build/bench
 TEST_DIR := build/test
 TEST_RELEASE_DIR := build/test-release
+FUZZ_DIR := build/fuzz
+TSAN_DIR := build/tsan
+# Seconds each libFuzzer target runs in `make fuzz`.
+FUZZ_SECONDS ?= 60
 
-.PHONY: all deps demo test bench release bench-build test-build test-release-build format-check clean
+.PHONY: all deps demo test bench release bench-build test-build test-release-build format-check \
+  fuzz fuzz-build tsan tsan-build clean
 
 all: release
 
@@ -61,6 +66,26 @@ bench-build: deps
 
 bench: bench-build
 	$(CMAKE) --build $(BENCH_DIR) --target run-benchmarks
+
+# libFuzzer targets (clang, AddressSanitizer and UndefinedBehaviorSanitizer),
+# each run for FUZZ_SECONDS from its seed corpus under fuzz/corpus/; findings
+# go to build/fuzz/artifacts/. `make test` replays the corpora in its builds.
+fuzz-build: deps
+	CC=clang CXX=clang++ $(CMAKE) -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCORVEL_FUZZ=ON -DCORVEL_BUILD_TESTS=OFF -DCORVEL_BUILD_BENCH=OFF
+	$(CMAKE) --build $(FUZZ_DIR) --target corvel_fuzz_targets -j $(JOBS)
+
+fuzz: fuzz-build
+	./scripts/run-fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
+
+# The threaded stress tests under ThreadSanitizer (not part of `make test`).
+tsan-build: deps
+	$(CMAKE) -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DCORVEL_TSAN=ON -DCORVEL_WERROR=ON \
+	  -DCORVEL_BUILD_BENCH=OFF
+	$(CMAKE) --build $(TSAN_DIR) --target stress_standalone_tests stress_au_tests -j $(JOBS)
+
+tsan: tsan-build
+	cd $(TSAN_DIR) && ctest --output-on-failure -R '^ThreadStress\.'
 
 clean:
 	rm -rf build

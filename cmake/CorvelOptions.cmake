@@ -23,6 +23,14 @@ if(CORVEL_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# ThreadSanitizer builds (`make tsan`): the threaded stress tests under tests/
+# look for unguarded access between the audio thread and the host's others.
+option(CORVEL_TSAN "Build with ThreadSanitizer" OFF)
+if(CORVEL_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -g -O1)
+  add_link_options(-fsanitize=thread)
+endif()
+
 if(CORVEL_SANITIZE)
   # -O1 keeps the sanitized test run quick enough to render seconds of audio.
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all

@@ -14,6 +14,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   binutils
   clang-format git
+  clang libclang-rt-14-dev
 )
 
 missing=()

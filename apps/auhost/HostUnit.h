@@ -49,8 +49,8 @@ inline AudioStreamBasicDescription FloatFormat(double sampleRate, UInt32 channel
   AudioStreamBasicDescription asbd{};
   asbd.mSampleRate = sampleRate;
   asbd.mFormatID = kAudioFormatLinearPCM;
-  asbd.mFormatFlags =
-      kAudioFormatFlagIsFloat | kAudioFormatFlagIsPacked | kAudioFormatFlagIsNonInterleaved;
+  asbd.mFormatFlags = kAudioFormatFlagIsFloat | kAudioFormatFlagsNativeEndian |
+                      kAudioFormatFlagIsPacked | kAudioFormatFlagIsNonInterleaved;
   asbd.mBytesPerPacket = 4;
   asbd.mFramesPerPacket = 1;
   asbd.mBytesPerFrame = 4;

@@ -57,6 +57,15 @@ std::unique_ptr<AudioSource> OpenSource(const std::string& path, std::string& er
   return reader;
 }
 
+// Whether a unit of the component runs at this rate: a host learns it by
+// asking one, before any file is touched.
+bool UnitRunsAt(AudioComponent component, double sampleRate) {
+  HostUnit probe;
+  return HostUnit::New(component, probe) == noErr &&
+         SetProp(probe.get(), kAudioUnitProperty_SampleRate, kAudioUnitScope_Global, 0,
+                 Float64{sampleRate}) == noErr;
+}
+
 // A new instance set up as a host sets one up before its first render.
 OSStatus SetUpUnit(const AUHostBundle& bundle, const RenderOptions& options, UInt32 channels,
                    double sampleRate, HostUnit& unit) {
@@ -91,6 +100,11 @@ bool RenderFile(const RenderOptions& options, RenderOutcome& outcome, std::strin
   if (channels < 1 || channels > 2) {
     error = options.input + ": " + std::to_string(channels) +
             " channels; the unit takes mono or stereo";
+    return false;
+  }
+  if (!UnitRunsAt(bundle.component, sampleRate)) {
+    error = options.input + ": the unit does not run at its sample rate of " +
+            std::to_string(sampleRate) + " Hz";
     return false;
   }
   OutputFormatChoice format;

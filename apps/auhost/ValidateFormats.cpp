@@ -46,6 +46,9 @@ struct Refusal {
   AudioStreamBasicDescription format;
 };
 
+// The unit exchanges one layout only, 32-bit native-endian floats in one
+// buffer per channel, at the rates the effect runs at: a description of any
+// other is refused, never taken and then read as that layout.
 void CheckRefusals(ValidationContext& ctx, AudioUnit unit) {
   std::vector<Refusal> refusals = {
       {"0 channels", FloatFormat(44100.0, 0)},
@@ -53,9 +56,28 @@ void CheckRefusals(ValidationContext& ctx, AudioUnit unit) {
       {"129 channels (more than an input list holds)", FloatFormat(44100.0, 129)},
       {"a non-PCM format", FloatFormat(44100.0, 2)},
       {"neither float nor packed", FloatFormat(44100.0, 2)},
-      {"an infinite sample rate", FloatFormat(std::numeric_limits<double>::infinity(), 2)}};
+      {"an infinite sample rate", FloatFormat(std::numeric_limits<double>::infinity(), 2)},
+      {"16-bit integers", FloatFormat(44100.0, 2)},
+      {"64-bit floats", FloatFormat(44100.0, 2)},
+      {"interleaved floats", FloatFormat(44100.0, 2)},
+      {"floats in the other byte order", FloatFormat(44100.0, 2)},
+      {"a sample rate of 4000 Hz", FloatFormat(4000.0, 2)},
+      {"a sample rate of 384000 Hz", FloatFormat(384000.0, 2)},
+      {"a negative sample rate", FloatFormat(-48000.0, 2)}};
   refusals[3].format.mFormatID = CorvelMacFourCC("aac ");
   refusals[4].format.mFormatFlags = kAudioFormatFlagIsNonInterleaved;
+  AudioStreamBasicDescription& int16 = refusals[6].format;
+  int16.mFormatFlags =
+      kAudioFormatFlagIsSignedInteger | kAudioFormatFlagIsPacked | kAudioFormatFlagIsNonInterleaved;
+  int16.mBitsPerChannel = 16;
+  int16.mBytesPerFrame = int16.mBytesPerPacket = 2;
+  AudioStreamBasicDescription& float64 = refusals[7].format;
+  float64.mBitsPerChannel = 64;
+  float64.mBytesPerFrame = float64.mBytesPerPacket = 8;
+  AudioStreamBasicDescription& interleaved = refusals[8].format;
+  interleaved.mFormatFlags = kAudioFormatFlagIsFloat | kAudioFormatFlagIsPacked;
+  interleaved.mBytesPerFrame = interleaved.mBytesPerPacket = 8;
+  refusals[9].format.mFormatFlags ^= kAudioFormatFlagIsBigEndian;
   for (const Refusal& refusal : refusals) {
     for (AudioUnitScope scope : {kInput, kOutput}) {
       const OSStatus status =
@@ -72,6 +94,13 @@ void CheckRefusals(ValidationContext& ctx, AudioUnit unit) {
   ctx.report.Check("stream format refused: the sample rate is left alone",
                    GetProp(unit, kAudioUnitProperty_SampleRate, kGlobal, 0, rate) == noErr &&
                        rate == 44100.0);
+  ctx.report.Check(
+      "stream format: 8000 and 192000 Hz, the ends of the range, are taken",
+      SetProp(unit, kAudioUnitProperty_StreamFormat, kOutput, 0, FloatFormat(8000.0, 2)) == noErr &&
+          SetProp(unit, kAudioUnitProperty_StreamFormat, kOutput, 0, FloatFormat(192000.0, 2)) ==
+              noErr &&
+          GetProp(unit, kAudioUnitProperty_SampleRate, kGlobal, 0, rate) == noErr &&
+          rate == 192000.0);
 }
 
 void CheckInitialize(ValidationContext& ctx) {

@@ -7,6 +7,8 @@
 #include <limits>
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -70,8 +72,7 @@ const std::vector<InfoCase> kInfoCases = {
      0, kAudioUnitErr_InvalidProperty, 0, false},
     {"ParameterValueStrings (element 13)", kAudioUnitProperty_ParameterValueStrings, kGlobal, 13,
      kAudioUnitErr_InvalidElement, 0, false},
-    {"GetUIComponentList (no editor)", kAudioUnitProperty_GetUIComponentList, kGlobal, 0,
-     kAudioUnitErr_InvalidProperty, 0, false},
+    {"GetUIComponentList", kAudioUnitProperty_GetUIComponentList, kGlobal, 0, noErr, 20, false},
     {"AudioChannelLayout", kAudioUnitProperty_AudioChannelLayout, kOutput, 0,
      kAudioUnitErr_InvalidPropertyValue, 0, false},
     {"TailTime", kAudioUnitProperty_TailTime, kGlobal, 0, noErr, 8, false},
@@ -87,7 +88,8 @@ const std::vector<InfoCase> kInfoCases = {
     {"SetRenderCallback (output scope)", kAudioUnitProperty_SetRenderCallback, kOutput, 0,
      kAudioUnitErr_InvalidProperty, 0, false},
     {"FactoryPresets", kAudioUnitProperty_FactoryPresets, kGlobal, 0, noErr, 8, false},
-    {"HostCallbacks", kAudioUnitProperty_HostCallbacks, kGlobal, 0, noErr, 32, true},
+    // The platform's record has five members.
+    {"HostCallbacks", kAudioUnitProperty_HostCallbacks, kGlobal, 0, noErr, 40, true},
     {"HostCallbacks (input scope)", kAudioUnitProperty_HostCallbacks, kInput, 0,
      kAudioUnitErr_InvalidProperty, 0, false},
     {"CurrentPreset", kAudioUnitProperty_CurrentPreset, kGlobal, 0, noErr, 16, true},
@@ -100,8 +102,7 @@ const std::vector<InfoCase> kInfoCases = {
      kAudioUnitErr_InvalidElement, 0, false},
     {"ElementName (global scope)", kAudioUnitProperty_ElementName, kGlobal, 0,
      kAudioUnitErr_InvalidScope, 0, false},
-    {"CocoaUI (no editor)", kAudioUnitProperty_CocoaUI, kGlobal, 0, kAudioUnitErr_InvalidProperty,
-     0, false},
+    {"CocoaUI", kAudioUnitProperty_CocoaUI, kGlobal, 0, noErr, 16, false},
     {"SupportedChannelLayoutTags", kAudioUnitProperty_SupportedChannelLayoutTags, kOutput, 0,
      kAudioUnitErr_InvalidProperty, 0, false},
     {"ParameterStringFromValue", kAudioUnitProperty_ParameterStringFromValue, kGlobal, 0, noErr, 24,
@@ -203,6 +204,22 @@ void CheckFreshValues(ValidationContext& ctx, AudioUnit unit) {
   r.Check("get: the private plug-in object",
           GetProp(unit, kPlugInObjectProperty, kGlobal, 0, object) == noErr && object);
 
+  // The editor: a view component of the unit's own codes, and the Cocoa view
+  // factory class found in the unit's bundle.
+  ComponentDescription view{};
+  r.Check("get: the view component is 'auvw' with the unit's subtype and manufacturer",
+          GetProp(unit, kAudioUnitProperty_GetUIComponentList, kGlobal, 0, view) == noErr &&
+              view.componentType == kAudioUnitCarbonViewComponentType &&
+              view.componentSubType == ctx.bundle.description.componentSubType &&
+              view.componentManufacturer == ctx.bundle.description.componentManufacturer);
+  AudioUnitCocoaViewInfo cocoa{};
+  const OSStatus cocoaStatus = GetProp(unit, kAudioUnitProperty_CocoaUI, kGlobal, 0, cocoa);
+  const CFHolder location(cocoa.mCocoaAUViewBundleLocation);
+  const CFHolder viewClass(cocoa.mCocoaAUViewClass[0]);
+  r.Check("get: the Cocoa view is the bundle's class \"Corvel_View\"",
+          cocoaStatus == noErr && location.get() && StringOf(viewClass.get()) == "Corvel_View",
+          "class \"" + StringOf(viewClass.get()) + "\"");
+
   Float64 small = 0.0;
   UInt32 tooSmall = 4;
   r.Status("get: a buffer smaller than the value is refused",
@@ -229,15 +246,22 @@ void CheckSets(ValidationContext& ctx, AudioUnit unit) {
           SetProp(unit, kAudioUnitProperty_SampleRate, kGlobal, 0, Float64{48000.0}) == noErr &&
               GetProp(unit, kAudioUnitProperty_SampleRate, kGlobal, 0, rate) == noErr &&
               rate == 48000.0);
+  r.Check("set: sample rates 8000 and 192000, the ends of the range, are taken",
+          SetProp(unit, kAudioUnitProperty_SampleRate, kGlobal, 0, Float64{8000.0}) == noErr &&
+              SetProp(unit, kAudioUnitProperty_SampleRate, kGlobal, 0, Float64{192000.0}) ==
+                  noErr &&
+              SetProp(unit, kAudioUnitProperty_SampleRate, kGlobal, 0, Float64{48000.0}) == noErr);
   std::string accepted;
-  for (Float64 bad : {0.0, -44100.0, std::nan(""), std::numeric_limits<double>::infinity()}) {
+  for (Float64 bad : {0.0, -44100.0, std::nan(""), std::numeric_limits<double>::infinity(), 1.0,
+                      7999.0, 192001.0, 384000.0}) {
     if (SetProp(unit, kAudioUnitProperty_SampleRate, kGlobal, 0, bad) !=
         kAudioUnitErr_InvalidPropertyValue) {
       accepted += ' ';
       accepted += std::to_string(bad);
     }
   }
-  r.Check("set: sample rates 0, negative, NaN and infinite are refused, the rate kept",
+  r.Check("set: sample rates 0, negative, NaN, infinite and outside 8000-192000 are refused, the "
+          "rate kept",
           accepted.empty() &&
               GetProp(unit, kAudioUnitProperty_SampleRate, kGlobal, 0, rate) == noErr &&
               rate == 48000.0,
@@ -266,12 +290,28 @@ void CheckSets(ValidationContext& ctx, AudioUnit unit) {
               bypass == 0);
   r.Status("set: offline render",
            SetProp(unit, kAudioUnitProperty_OfflineRender, kGlobal, 0, UInt32{1}), noErr);
-  AUHostVersionIdentifier host{CFSTR("Corvel AU Host"), {1, 0x23, {0, 0}}};
+  // The records hosts build byte for byte as the platform lays them out.
+  NumVersion version{};
+  version.majorRev = 1;
+  version.minorAndBugRev = 0x23;
+  UInt32 packedVersion = 0;
+  std::memcpy(&packedVersion, &version, sizeof version);
+  r.Check("layouts as the platform's: AudioTimeStamp of 64 bytes with its flags at byte 56, "
+          "HostCallbackInfo of 40 bytes, NumVersion read as the number 0xMMmmSSnn",
+          sizeof(AudioTimeStamp) == 64 && offsetof(AudioTimeStamp, mFlags) == 56 &&
+              sizeof(HostCallbackInfo) == 40 && packedVersion == 0x01230000u);
+  AUHostVersionIdentifier host{};
+  host.hostName = CFSTR("Corvel AU Host");
+  host.hostVersion.majorRev = 1;
+  host.hostVersion.minorAndBugRev = 0x23;
   r.Status("set: host identifier",
            SetProp(unit, kAudioUnitProperty_AUHostIdentifier, kGlobal, 0, host), noErr);
   HostCallbackInfo callbacks{};
   r.Status("set: host callbacks",
            SetProp(unit, kAudioUnitProperty_HostCallbacks, kGlobal, 0, callbacks), noErr);
+  r.Status("set: host callbacks from a host of the four-member record (32 bytes)",
+           AudioUnitSetProperty(unit, kAudioUnitProperty_HostCallbacks, kGlobal, 0, &callbacks, 32),
+           noErr);
   r.Status("set: host callbacks in input scope",
            SetProp(unit, kAudioUnitProperty_HostCallbacks, kInput, 0, callbacks),
            kAudioUnitErr_InvalidProperty);
@@ -284,28 +324,31 @@ void CheckSets(ValidationContext& ctx, AudioUnit unit) {
       kAudioUnitErr_InvalidProperty);
 
   // Listeners hear every set of their property before it acts, whether it
-  // succeeds or not; a second registration of one proc is not a second entry.
+  // succeeds or not. One proc with two user data is two listeners; the same
+  // proc and user data again is not a second one.
   int first = 0, second = 0, unknown = 0;
   gListenerCalls = 0;
   AudioUnitAddPropertyListener(unit, kAudioUnitProperty_SampleRate, CountingListener, &first);
+  AudioUnitAddPropertyListener(unit, kAudioUnitProperty_SampleRate, CountingListener, &second);
   AudioUnitAddPropertyListener(unit, kAudioUnitProperty_SampleRate, CountingListener, &second);
   AudioUnitAddPropertyListener(unit, 9999, CountingListener, &unknown);
   SetProp(unit, kAudioUnitProperty_SampleRate, kGlobal, 0, Float64{44100.0});
   SetProp(unit, kAudioUnitProperty_SampleRate, kGlobal, 0, Float64{-1.0});
   SetProp(unit, 9999, kGlobal, 0, UInt32{0});
-  r.Check("listeners: called before every set, failed ones included, once per proc",
-          first == 2 && second == 0 && unknown == 1,
+  r.Check("listeners: called before every set, failed ones included, once per proc and user data",
+          first == 2 && second == 2 && unknown == 1,
           "calls " + std::to_string(first) + ", " + std::to_string(second) + ", " +
               std::to_string(unknown));
   AudioUnitRemovePropertyListenerWithUserData(unit, kAudioUnitProperty_SampleRate, CountingListener,
                                               &second);
   SetProp(unit, kAudioUnitProperty_SampleRate, kGlobal, 0, Float64{44100.0});
-  const bool keptOnWrongUserData = first == 3;
+  const bool onlyThatOneRemoved = first == 3 && second == 2;
   AudioUnitRemovePropertyListener(unit, kAudioUnitProperty_SampleRate, CountingListener);
   AudioUnitRemovePropertyListener(unit, 9999, CountingListener);
   SetProp(unit, kAudioUnitProperty_SampleRate, kGlobal, 0, Float64{44100.0});
-  r.Check("listeners: removal with other user data keeps the entry, removal by proc ends the calls",
-          keptOnWrongUserData && first == 3 && gListenerCalls == 4,
+  r.Check("listeners: removal with user data removes that listener only, removal by proc ends the "
+          "calls",
+          onlyThatOneRemoved && first == 3 && gListenerCalls == 6,
           "calls " + std::to_string(gListenerCalls));
   r.Status("listeners: removing one never added",
            AudioUnitRemovePropertyListener(unit, 12, CountingListener), noErr);

@@ -1,13 +1,17 @@
 // Rendering: through a render callback and through connections to other
-// units at three rates and four block sizes, silence, bypass, the block
-// limit, a rate change, notifications, null output memory, bad calls, and
-// input reuse for a repeated sample time.
+// units at three rates and four block sizes, silence, bypass, NaN and
+// infinite input, renders before Initialize, the block limit, a rate change,
+// notifications, host time stamps, null output memory, bad calls, and input
+// reuse for a repeated sample time.
 #include "SignalSource.h"
 #include "ValidationSupport.h"
 #include "Validator.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <limits>
 
 namespace {
 
@@ -174,8 +178,111 @@ void CheckSilenceAndBypass(ValidationContext& ctx) {
                                             !SameBits(processed.samples, next));
 }
 
+// The test signal with a NaN, an infinity and a minus infinity in it, or
+// with zeros in their places.
+void FillPoisonedSignal(std::uint64_t frame, UInt32 frames, float* const* planes, UInt32 channels,
+                        bool zerosInstead) {
+  FillTestSignal(frame, frames, planes, channels);
+  const struct {
+    std::uint64_t frame;
+    UInt32 channel;
+    float value;
+  } bad[] = {{1000, 0, std::numeric_limits<float>::quiet_NaN()},
+             {1500, 1, std::numeric_limits<float>::infinity()},
+             {1700, 0, -std::numeric_limits<float>::infinity()}};
+  for (const auto& b : bad) {
+    if (b.frame >= frame && b.frame < frame + frames && b.channel < channels) {
+      planes[b.channel][b.frame - frame] = zerosInstead ? 0.0f : b.value;
+    }
+  }
+}
+
+// One NaN or infinite input sample is heard as silence, whatever the unit
+// does with its input, and leaves nothing behind.
+void CheckNonFiniteInput(ValidationContext& ctx) {
+  enum Way { kProcessing, kBypassParameter, kHostBypass };
+  const char* const names[] = {"processing", "the Bypass parameter on", "the host's bypass on"};
+  for (Way way : {kProcessing, kBypassParameter, kHostBypass}) {
+    Rendered out[2];
+    for (bool zeros : {false, true}) {
+      HostUnit unit;
+      HostUnit::New(ctx.bundle.component, unit);
+      ApplySetting(unit.get());
+      if (way == kBypassParameter) {
+        AudioUnitSetParameter(unit.get(), 10, kGlobal, 0, 1.0f, 0);
+      }
+      if (way == kHostBypass) {
+        SetProp(unit.get(), kAudioUnitProperty_BypassEffect, kGlobal, 0, UInt32{1});
+      }
+      ConfigureUnit(unit.get(), 48000.0, 2, 2, 256);
+      RenderDriver driver(unit.get(), 2, 2, 256);
+      driver.UseCallback(
+          [zeros](std::uint64_t frame, UInt32 frames, float* const* planes, UInt32 channels) {
+            FillPoisonedSignal(frame, frames, planes, channels, zeros);
+          });
+      AudioUnitInitialize(unit.get());
+      // Part of the way with it, then the other way: the chain ran on throughout.
+      out[zeros] = RenderBlocks(driver, 2, 256, 3000);
+      if (way != kProcessing) {
+        AudioUnitSetParameter(unit.get(), 10, kGlobal, 0, 0.0f, 0);
+        SetProp(unit.get(), kAudioUnitProperty_BypassEffect, kGlobal, 0, UInt32{0});
+        const Rendered after = RenderBlocks(driver, 2, 256, 3000);
+        out[zeros].samples.insert(out[zeros].samples.end(), after.samples.begin(),
+                                  after.samples.end());
+        out[zeros].status = out[zeros].status != noErr ? out[zeros].status : after.status;
+      }
+      driver.UseCallback(nullptr);
+    }
+    ctx.report.Check(std::string("a NaN or infinite input sample, ") + names[way] +
+                         ": heard as silence (the render equals that of zeros there)",
+                     out[0].status == noErr && AllFinite(out[0].samples) &&
+                         SameBits(out[0].samples, out[1].samples),
+                     StatusText(out[0].status));
+  }
+}
+
+// A render before Initialize or after Uninitialize is refused and touches
+// nothing: what the unit renders once initialised is what a fresh one does.
+void CheckUninitializedRender(ValidationContext& ctx) {
+  HostUnit unit, fresh;
+  HostUnit::New(ctx.bundle.component, unit);
+  HostUnit::New(ctx.bundle.component, fresh);
+  ConfigureUnit(unit.get(), 48000.0, 2, 2, 512);
+  RenderDriver driver(unit.get(), 2, 2, 512);
+  driver.UseCallback(FillTestSignal);
+  const OSStatus before64 = driver.Render(64);
+  const OSStatus before512 = driver.Render(512);
+  const int pulledBefore = driver.CallbackCalls();
+  AudioUnitInitialize(unit.get());
+  const Rendered first = RenderBlocks(driver, 2, 512, 4096);
+  const Rendered reference = RenderTestSignal(fresh.get(), 48000.0, 2, 512, 4096);
+  ctx.report.Check("render before Initialize: refused (Uninitialized), nothing pulled, and the "
+                   "renders once initialised equal a fresh unit's",
+                   before64 == kAudioUnitErr_Uninitialized &&
+                       before512 == kAudioUnitErr_Uninitialized && pulledBefore == 0 &&
+                       first.status == noErr && SameBits(first.samples, reference.samples),
+                   StatusText(before64) + " / " + StatusText(before512) + ", " +
+                       std::to_string(pulledBefore) + " pulls");
+  AudioUnitUninitialize(unit.get());
+  const OSStatus after = driver.Render(512);
+  AudioUnitReset(unit.get(), kGlobal, 0);
+  AudioUnitInitialize(unit.get());
+  const Rendered again = RenderBlocks(driver, 2, 512, 2048);
+  ctx.report.Check("render after Uninitialize: refused (Uninitialized); initialised again, it "
+                   "renders finite sound",
+                   after == kAudioUnitErr_Uninitialized && again.status == noErr &&
+                       AllFinite(again.samples) && PeakOf(again.samples) > 0.01f,
+                   StatusText(after));
+  driver.UseCallback(nullptr);
+}
+
 OSStatus gLastFlags[4] = {};
 int gNotifications = 0;
+OSStatus CountingNotify(void* refCon, AudioUnitRenderActionFlags*, const AudioTimeStamp*, UInt32,
+                        UInt32, AudioBufferList*) {
+  ++*static_cast<int*>(refCon);
+  return noErr;
+}
 OSStatus Notify(void*, AudioUnitRenderActionFlags* flags, const AudioTimeStamp*, UInt32, UInt32,
                 AudioBufferList*) {
   if (gNotifications < 4) {
@@ -212,6 +319,44 @@ void CheckLimitsAndCalls(ValidationContext& ctx) {
   driver.Render(64);
   r.Check("render notifications: none after removal; removing one never added answers noErr",
           gNotifications == 2 && AudioUnitRemoveRenderNotify(u, Notify, nullptr) == noErr);
+  int kept = 0, removed = 0;
+  AudioUnitAddRenderNotify(u, CountingNotify, &kept);
+  AudioUnitAddRenderNotify(u, CountingNotify, &removed);
+  AudioUnitRemoveRenderNotify(u, CountingNotify, &removed);
+  driver.Render(64);
+  AudioUnitRemoveRenderNotify(u, CountingNotify, &kept);
+  r.Check("render notifications: removal takes the proc and refCon asked for, not the same proc "
+          "with another refCon",
+          kept == 2 && removed == 0,
+          "calls " + std::to_string(kept) + " and " + std::to_string(removed));
+
+  // A host's time stamp, byte for byte as the platform lays it out.
+  auto stampOf = [](Float64 sampleTime, std::size_t flagsAt) {
+    unsigned char bytes[sizeof(AudioTimeStamp)] = {};
+    const UInt32 valid = kAudioTimeStampSampleTimeValid;
+    std::memcpy(bytes, &sampleTime, sizeof sampleTime);
+    std::memcpy(bytes + flagsAt, &valid, sizeof valid);
+    AudioTimeStamp stamp;
+    std::memcpy(&stamp, bytes, sizeof stamp);
+    return stamp;
+  };
+  {
+    CorvelMacAudioBufferListStorage<2> hostList;
+    float hostMemory[2][64] = {};
+    hostList.list()->mNumberBuffers = 2;
+    hostList.list()->mBuffers[0] = {1, 256, hostMemory[0]};
+    hostList.list()->mBuffers[1] = {1, 256, hostMemory[1]};
+    AudioUnitRenderActionFlags hostFlags = 0;
+    const AudioTimeStamp valid = stampOf(2.0e6, 56);
+    const AudioTimeStamp wordClockOnly = stampOf(3.0e6, 24);
+    const OSStatus withFlags = AudioUnitRender(u, &hostFlags, &valid, 0, 64, hostList.list());
+    const OSStatus withoutFlags =
+        AudioUnitRender(u, &hostFlags, &wordClockOnly, 0, 64, hostList.list());
+    r.Check("render with a host's time stamp: the valid flag read at byte 56 (a set byte 24, the "
+            "word clock time, is not it)",
+            withFlags == noErr && withoutFlags == kAudioUnitErr_InvalidPropertyValue,
+            StatusText(withFlags) + " / " + StatusText(withoutFlags));
+  }
 
   // A host that gives no output memory reads the unit's.
   CorvelMacAudioBufferListStorage<2> storage;
@@ -287,6 +432,8 @@ void ValidateRendering(ValidationContext& ctx) {
   CheckRatesAndBlocks(ctx);
   CheckChainAndMono(ctx);
   CheckSilenceAndBypass(ctx);
+  CheckNonFiniteInput(ctx);
+  CheckUninitializedRender(ctx);
   CheckLimitsAndCalls(ctx);
   CheckInputReuse(ctx);
 }

@@ -1,13 +1,15 @@
 // corvel-auhost: a host for Corvel's AudioUnit bundle.
 //
 //   corvel-auhost validate BUNDLE
-//   corvel-auhost render BUNDLE [IN] OUT [-s|--set PARAM=VALUE]... [-b|--block N] [--no-settle]
+//   corvel-auhost render BUNDLE [IN] OUT [-s|--set PARAM=VALUE]... [--preset FILE]
+//                        [-b|--block N] [--no-settle]
 //
 // Exit status: 0 success, 1 a failed check, render or output, 2 a usage error.
 #include "AUHostBundle.h"
 #include "CheckReport.h"
 #include "IoErrors.h"
 #include "ParamAssignment.h"
+#include "PresetAssignments.h"
 #include "RenderFile.h"
 #include "SafeOutputFile.h"
 #include "Validator.h"
@@ -41,6 +43,8 @@ const char* const kUsage =
     "  -s, --set PARAM=VALUE  set a parameter before processing (repeatable); PARAM\n"
     "                         is an index 0-12 or a parameter name, any case; VALUE\n"
     "                         is clamped to the parameter's range with a warning\n"
+    "      --preset FILE      start from a program file (.fxp) or a bank file (.fxb:\n"
+    "                         its current program); --set applies on top of it\n"
     "  -b, --block N          frames per render call, 1-65536 (default 512)\n"
     "      --no-settle        start the unit cold, as in a host, where the controls\n"
     "                         glide from zero over about a second\n";
@@ -89,6 +93,7 @@ int Render(const std::vector<std::string>& args) {
   RenderOptions options;
   std::vector<std::string> positional;
   std::vector<std::string> warnings;
+  std::string presetPath;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     const bool hasValue = i + 1 < args.size();
@@ -115,6 +120,11 @@ int Render(const std::vector<std::string>& args) {
       options.blockSize = n;
     } else if (arg == "--no-settle") {
       options.settle = false;
+    } else if (arg == "--preset") {
+      if (!hasValue || args[i + 1].empty()) {
+        return Usage(arg + " needs a program or bank file");
+      }
+      presetPath = args[++i];
     } else if (arg.size() > 1 && arg[0] == '-') {
       return Usage("unknown option " + arg);
     } else {
@@ -140,8 +150,17 @@ int Render(const std::vector<std::string>& args) {
     PrintError(options.output + ": is the input file; write the output to another file");
     return 2;
   }
-  RenderOutcome outcome;
   std::string error;
+  // The preset file's values first; --set applies on top of them.
+  if (!presetPath.empty()) {
+    std::vector<ParamAssignment> preset;
+    if (!ReadPresetAssignments(presetPath, preset, error)) {
+      PrintError(error);
+      return 1;
+    }
+    options.sets.insert(options.sets.begin(), preset.begin(), preset.end());
+  }
+  RenderOutcome outcome;
   const bool rendered = RenderFile(options, outcome, error);
   for (const std::string& w : outcome.warnings) {
     PrintWarning(w);

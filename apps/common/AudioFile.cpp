@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -287,11 +288,14 @@ namespace {
 
 // Rounds samples to single precision the way a host's float buffers receive
 // them: with results below the smallest normal float flushed to zero, as the
-// plug-in's render road does.
+// plug-in's render road does, and beyond the float range the largest float of
+// the sign (never an infinity).
 void RoundToHostFloats(double* samples, std::size_t n) {
   const ScopedFlushDenormals flushDenormals;
   for (std::size_t i = 0; i < n; ++i) {
-    samples[i] = static_cast<double>(static_cast<float>(samples[i]));
+    const double x = samples[i];
+    const double limited = x > FLT_MAX ? FLT_MAX : (x < -FLT_MAX ? -FLT_MAX : x);
+    samples[i] = static_cast<double>(static_cast<float>(limited));
   }
 }
 

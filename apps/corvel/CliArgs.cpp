@@ -11,6 +11,8 @@ Usage:
   corvel render [IN] OUT [options]   put an audio file (or the built-in demo signal) through Corvel
   corvel params                      list the 13 parameters
   corvel response [options]          measure and plot the frequency response of a setting
+  corvel preset save|show FILE       write a program or bank file, or show one
+  corvel snapshot OUT.png [options]  draw the editor with a setting into a PNG image
   corvel COMMAND --help              options of a command
   corvel --version
 
@@ -40,6 +42,9 @@ Options:
       --at FRAME:PARAM=VALUE
                            change a parameter before frame FRAME of IN
                            (repeatable); the block holding FRAME is split there
+      --preset FILE        start from a program file (.fxp) or a bank file
+                           (.fxb: its current program); --set and --at
+                           apply on top of it
       --no-settle          start the effect cold (see above)
   -b, --block N            frames per processing call, 1-65536 (default 512)
       --encoding E         s16, s24, f32 or f64 (default: the input's; f32 for
@@ -54,6 +59,8 @@ Lists Corvel's 13 parameters: index, name, range, default, label and what
 their values mean. Every parameter takes whole steps.
 )";
 
+// The help names the range of rates.
+static_assert(MIN_RESPONSE_RATE == 8000.0 && MAX_RESPONSE_RATE == 192000.0);
 const char* RESPONSE_HELP = R"(Usage: corvel response [options]
 
 Measures the whole chain's steady-state magnitude response: at each
@@ -64,10 +71,46 @@ outputs, from 10 Hz to just below half the rate.
 
 Options:
   -s, --set PARAM=VALUE    set a parameter (repeatable), as for render
-      --rate HZ            sample rate, 8000-384000 (default 44100)
+      --rate HZ            sample rate, 8000-192000 (default 44100)
       --points N           points per decade, 1-100 (default 10); 100 Hz,
                            1 kHz and 10 kHz are always measured
       --plot FILE.svg      also draw the response as an SVG plot
+  -h, --help               this text
+)";
+
+const char* PRESET_HELP = R"(Usage: corvel preset save OUT [options]
+       corvel preset show FILE
+
+save writes the defaults, changed by --set, as a program file (OUT.fxp) or
+as a bank file holding that one program (OUT.fxb). OUT is written under a
+temporary name and renamed when complete; a failed save leaves an existing
+OUT as it was.
+
+show checks a program or bank file whole, as the plug-in does before it
+loads one, and prints each program's name and every parameter's value and
+display text. A file the plug-in would refuse is reported with the reason.
+
+Options of save:
+  -s, --set PARAM=VALUE    set a parameter (repeatable), as for render
+      --name TEXT          the program's name (at most 27 bytes are kept;
+                           default "-")
+  -h, --help               this text
+)";
+
+const char* SNAPSHOT_HELP = R"(Usage: corvel snapshot OUT.png [options]
+
+Draws Corvel's editor (1096 x 314 pixels) as a host shows it, with the
+given settings, and writes the picture to OUT.png; no display is needed.
+The editor's images are read from the folder the build draws them into, or
+from --images DIR. OUT is written under a temporary name and renamed when
+complete; an existing OUT is replaced only then, and keeps its permissions.
+
+Options:
+  -s, --set PARAM=VALUE    set a parameter (repeatable), as for render
+      --rate HZ            the sample rate the effect runs at, 8000-192000
+                           (default 44100)
+      --images DIR         the folder holding the editor's images (BG.png,
+                           LGL.png, ...)
   -h, --help               this text
 )";
 
@@ -202,6 +245,15 @@ bool ParseRender(ArgCursor& cursor, ParsedArgs& parsed, std::string& error) {
       o.quiet = true;
     } else if (arg == "--no-settle") {
       o.settle = false;
+    } else if (arg == "--preset") {
+      if (!cursor.Value(arg, value, error)) {
+        return false;
+      }
+      if (value.empty()) {
+        error = arg + ": empty file name";
+        return false;
+      }
+      o.presetPath = value;
     } else {
       error = arg + ": unknown option for render (see corvel render --help)";
       return false;
@@ -248,7 +300,9 @@ bool ParseResponse(ArgCursor& cursor, ParsedArgs& parsed, std::string& error) {
         return false;
       }
       if (!ParseReal(value, MIN_RESPONSE_RATE, MAX_RESPONSE_RATE, o.sampleRate)) {
-        error = arg + " " + Quoted(value) + ": expected a rate from 8000 to 384000 Hz";
+        error = arg + " " + Quoted(value) + ": expected a rate from " +
+                std::to_string(static_cast<int>(MIN_RESPONSE_RATE)) + " to " +
+                std::to_string(static_cast<int>(MAX_RESPONSE_RATE)) + " Hz";
         return false;
       }
     } else if (arg == "--points") {
@@ -282,6 +336,129 @@ bool ParseResponse(ArgCursor& cursor, ParsedArgs& parsed, std::string& error) {
   return true;
 }
 
+bool ParsePreset(ArgCursor& cursor, ParsedArgs& parsed, std::string& error) {
+  PresetOptions& o = parsed.preset;
+  std::vector<std::string> positional;
+  while (!cursor.Done()) {
+    const std::string arg = cursor.Next();
+    if (cursor.OptionsEnded() || !IsOption(arg)) {
+      positional.push_back(arg);
+      continue;
+    }
+    std::string value;
+    if (arg == "--") {
+      cursor.EndOptions();
+    } else if (arg == "-s" || arg == "--set") {
+      if (!TakeSet(cursor, arg, o.sets, parsed.warnings, error)) {
+        return false;
+      }
+    } else if (arg == "--name") {
+      if (!cursor.Value(arg, o.name, error)) {
+        return false;
+      }
+    } else {
+      error = arg + ": unknown option for preset (see corvel preset --help)";
+      return false;
+    }
+    if (cursor.HasUnusedValue()) {
+      error = arg + ": takes no value";
+      return false;
+    }
+  }
+  if (positional.empty() || (positional[0] != "save" && positional[0] != "show")) {
+    error = "preset: expected save or show (see corvel preset --help)";
+    return false;
+  }
+  o.action = positional[0] == "save" ? PresetOptions::Action::Save : PresetOptions::Action::Show;
+  if (positional.size() != 2 || positional[1].empty()) {
+    error = "preset " + positional[0] + ": expected one file name";
+    return false;
+  }
+  o.path = positional[1];
+  if (o.action == PresetOptions::Action::Show && (!o.sets.empty() || !o.name.empty())) {
+    error = "preset show: takes no --set or --name";
+    return false;
+  }
+  if (o.action == PresetOptions::Action::Save && !o.path.ends_with(".fxp") &&
+      !o.path.ends_with(".fxb")) {
+    error = "preset save: " + Quoted(o.path) + ": name a program (.fxp) or bank (.fxb) file";
+    return false;
+  }
+  return true;
+}
+
+// Whether the name ends in ".png", in any letter case.
+bool IsPngName(const std::string& path) {
+  if (path.size() < 5) {
+    return false;
+  }
+  std::string ext = path.substr(path.size() - 4);
+  for (char& c : ext) {
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return ext == ".png" && path[path.size() - 5] != '/';
+}
+
+bool ParseSnapshot(ArgCursor& cursor, ParsedArgs& parsed, std::string& error) {
+  SnapshotOptions& o = parsed.snapshot;
+  std::vector<std::string> positional;
+  while (!cursor.Done()) {
+    const std::string arg = cursor.Next();
+    if (cursor.OptionsEnded() || !IsOption(arg)) {
+      positional.push_back(arg);
+      continue;
+    }
+    std::string value;
+    if (arg == "--") {
+      cursor.EndOptions();
+    } else if (arg == "-s" || arg == "--set") {
+      if (!TakeSet(cursor, arg, o.sets, parsed.warnings, error)) {
+        return false;
+      }
+    } else if (arg == "--rate") {
+      if (!cursor.Value(arg, value, error)) {
+        return false;
+      }
+      if (!ParseReal(value, MIN_RESPONSE_RATE, MAX_RESPONSE_RATE, o.sampleRate)) {
+        error = arg + " " + Quoted(value) + ": expected a rate from " +
+                std::to_string(static_cast<int>(MIN_RESPONSE_RATE)) + " to " +
+                std::to_string(static_cast<int>(MAX_RESPONSE_RATE)) + " Hz";
+        return false;
+      }
+    } else if (arg == "--images") {
+      if (!cursor.Value(arg, value, error)) {
+        return false;
+      }
+      if (value.empty()) {
+        error = arg + ": empty folder name";
+        return false;
+      }
+      o.imageDir = value;
+    } else {
+      error = arg + ": unknown option for snapshot (see corvel snapshot --help)";
+      return false;
+    }
+    if (cursor.HasUnusedValue()) {
+      error = arg + ": takes no value";
+      return false;
+    }
+  }
+  if (positional.empty()) {
+    error = "snapshot: missing OUT.png (see corvel snapshot --help)";
+    return false;
+  }
+  if (positional.size() > 1) {
+    error = "snapshot: " + Quoted(positional[1]) + ": one output file only";
+    return false;
+  }
+  o.outPath = positional[0];
+  if (!IsPngName(o.outPath)) {
+    error = "snapshot: " + Quoted(o.outPath) + ": the picture is a PNG image; name it *.png";
+    return false;
+  }
+  return true;
+}
+
 bool ParseParams(ArgCursor& cursor, std::string& error) {
   if (!cursor.Done()) {
     error = Quoted(cursor.Next()) + ": params takes no arguments";
@@ -295,7 +472,7 @@ bool ParseParams(ArgCursor& cursor, std::string& error) {
 bool ParseArgs(const std::vector<std::string>& args, ParsedArgs& parsed, std::string& error) {
   parsed = ParsedArgs{};
   if (args.empty()) {
-    error = "missing command (render, params or response; see corvel --help)";
+    error = "missing command (render, params, response, preset or snapshot; see corvel --help)";
     return false;
   }
   const std::string& first = args[0];
@@ -318,9 +495,12 @@ bool ParseArgs(const std::vector<std::string>& args, ParsedArgs& parsed, std::st
   }
   if (parsed.action == ParsedArgs::Action::Help) {
     const std::string& topic = first == "help" && args.size() > 1 ? args[1] : first;
-    parsed.hasCommand = topic == "render" || topic == "params" || topic == "response";
+    parsed.hasCommand = topic == "render" || topic == "params" || topic == "response" ||
+                        topic == "preset" || topic == "snapshot";
     parsed.command = topic == "params"     ? CommandKind::Params
                      : topic == "response" ? CommandKind::Response
+                     : topic == "preset"   ? CommandKind::Preset
+                     : topic == "snapshot" ? CommandKind::Snapshot
                                            : CommandKind::Render;
     return true;
   }
@@ -339,8 +519,17 @@ bool ParseArgs(const std::vector<std::string>& args, ParsedArgs& parsed, std::st
     parsed.command = CommandKind::Response;
     return ParseResponse(cursor, parsed, error);
   }
+  if (first == "preset") {
+    parsed.command = CommandKind::Preset;
+    return ParsePreset(cursor, parsed, error);
+  }
+  if (first == "snapshot") {
+    parsed.command = CommandKind::Snapshot;
+    return ParseSnapshot(cursor, parsed, error);
+  }
   parsed.hasCommand = false;
-  error = Quoted(first) + ": unknown command (render, params or response; see corvel --help)";
+  error = Quoted(first) +
+          ": unknown command (render, params, response, preset or snapshot; see corvel --help)";
   return false;
 }
 
@@ -355,6 +544,10 @@ const char* HelpText(bool hasCommand, CommandKind command) {
     return PARAMS_HELP;
   case CommandKind::Response:
     return RESPONSE_HELP;
+  case CommandKind::Preset:
+    return PRESET_HELP;
+  case CommandKind::Snapshot:
+    return SNAPSHOT_HELP;
   }
   return OVERVIEW_HELP;
 }

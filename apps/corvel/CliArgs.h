@@ -3,6 +3,8 @@
 //   corvel render [IN] OUT [options]
 //   corvel params
 //   corvel response [options]
+//   corvel preset save OUT.fxp|OUT.fxb [options] | corvel preset show FILE
+//   corvel snapshot OUT.png [options]
 //   corvel --help | --version, and --help on every command
 //
 // Options take their value as the next argument or after '=' (--block=256);
@@ -10,13 +12,14 @@
 // message naming the argument.
 #pragma once
 
+#include "CorvelSampleRates.h"
 #include "OutputFormat.h"
 #include "ParamAssignment.h"
 
 #include <string>
 #include <vector>
 
-enum class CommandKind { Render, Params, Response };
+enum class CommandKind { Render, Params, Response, Preset, Snapshot };
 
 struct RenderOptions {
   std::string inPath; // empty: the built-in demo signal
@@ -26,7 +29,15 @@ struct RenderOptions {
   std::vector<TimedAssignment> changes;
   int blockSize = 512;
   bool quiet = false;
-  bool settle = true; // --no-settle: the cold start a host's first render has
+  bool settle = true;     // --no-settle: the cold start a host's first render has
+  std::string presetPath; // --preset: a program or bank file to start from
+};
+
+struct PresetOptions {
+  enum class Action { Save, Show } action = Action::Show;
+  std::string path;
+  std::vector<ParamAssignment> sets; // save: applied to the defaults
+  std::string name;                  // save: the program's name ("-" when empty)
 };
 
 struct ResponseOptions {
@@ -36,9 +47,17 @@ struct ResponseOptions {
   std::string plotPath; // empty: no plot
 };
 
+struct SnapshotOptions {
+  std::string outPath;
+  std::vector<ParamAssignment> sets;
+  double sampleRate = 44100.0;
+  std::string imageDir; // empty: the build's image folder
+};
+
 constexpr int MAX_BLOCK_SIZE = 65536;
-constexpr double MIN_RESPONSE_RATE = 8000.0;
-constexpr double MAX_RESPONSE_RATE = 384000.0;
+// The rates the effect runs at.
+constexpr double MIN_RESPONSE_RATE = CORVEL_MIN_SAMPLE_RATE;
+constexpr double MAX_RESPONSE_RATE = CORVEL_MAX_SAMPLE_RATE;
 constexpr int MAX_POINTS_PER_DECADE = 100;
 
 struct ParsedArgs {
@@ -48,6 +67,8 @@ struct ParsedArgs {
   CommandKind command = CommandKind::Render;
   RenderOptions render;
   ResponseOptions response;
+  PresetOptions preset;
+  SnapshotOptions snapshot;
   std::vector<std::string> warnings; // clamped values, to print before running
 };
 

@@ -4,6 +4,7 @@
 #include "DemoSignal.h"
 #include "IoErrors.h"
 #include "ParamsListing.h"
+#include "PresetAssignments.h"
 #include "Render.h"
 #include "Response.h"
 #include "SafeOutputFile.h"
@@ -32,6 +33,13 @@ bool WriteAll(int fd, const std::string& data, const std::string& name, std::str
     done += static_cast<size_t>(n);
   }
   return true;
+}
+
+// "44100 Hz", or "22050.5 Hz".
+std::string FormatRate(double rate) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.10g Hz", rate);
+  return text;
 }
 
 // Opens the input, or the demo signal when there is none.
@@ -78,6 +86,13 @@ int RunRender(const RenderOptions& options) {
   }
 
   std::string error;
+  // A preset file's values come first; --set applies on top of them.
+  std::vector<ParamAssignment> sets;
+  if (!options.presetPath.empty() && !ReadPresetAssignments(options.presetPath, sets, error)) {
+    PrintError(error);
+    return EXIT_RUNTIME_FAILURE;
+  }
+  sets.insert(sets.end(), options.sets.begin(), options.sets.end());
   std::unique_ptr<AudioSource> source = OpenSource(options.inPath, error);
   if (!source) {
     PrintError(error);
@@ -87,6 +102,12 @@ int RunRender(const RenderOptions& options) {
   if (source->Channels() < 1 || source->Channels() > 2) {
     PrintError(inName + ": " + std::to_string(source->Channels()) +
                " channels; corvel renders mono and stereo files only");
+    return EXIT_RUNTIME_FAILURE;
+  }
+  if (!CorvelSupportsSampleRate(source->SampleRate())) {
+    PrintError(inName + ": " + FormatRate(source->SampleRate()) +
+               " is not a sample rate Corvel runs at (" + FormatRate(CORVEL_MIN_SAMPLE_RATE) +
+               " to " + FormatRate(CORVEL_MAX_SAMPLE_RATE) + ")");
     return EXIT_RUNTIME_FAILURE;
   }
   OutputFormatChoice format;
@@ -115,7 +136,7 @@ int RunRender(const RenderOptions& options) {
   }
   Progress progress(!options.quiet && isatty(STDERR_FILENO) == 1, source->Frames(),
                     source->SampleRate());
-  const RenderSettings settings{options.blockSize, options.sets, options.changes, options.settle};
+  const RenderSettings settings{options.blockSize, sets, options.changes, options.settle};
   RenderResult result;
   const AudioSink sink = [&writer](double* frames, std::uint64_t n, std::string& err) {
     return writer.Write(frames, n, err);

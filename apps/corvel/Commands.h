@@ -1,4 +1,4 @@
-// The three commands, with their messages and exit statuses.
+// The commands, with their messages and exit statuses.
 #pragma once
 
 #include "CliArgs.h"
@@ -12,6 +12,8 @@ constexpr int EXIT_USAGE = 2;           // the command line itself
 int RunRender(const RenderOptions& options);
 int RunParams();
 int RunResponse(const ResponseOptions& options);
+int RunPreset(const PresetOptions& options);
+int RunSnapshot(const SnapshotOptions& options);
 
 // "corvel: <message>" on stderr.
 void PrintError(const std::string& message);

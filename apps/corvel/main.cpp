@@ -1,5 +1,6 @@
 // corvel: render audio files through Corvel, list its parameters, measure
-// and plot its response. See CliArgs.h for the command line.
+// and plot its response, write and show preset files, draw its editor. See
+// CliArgs.h for the command line.
 #include "CliArgs.h"
 #include "Commands.h"
 #include "CorvelIdentity.h"
@@ -39,6 +40,10 @@ int Run(int argc, char** argv) {
     return RunParams();
   case CommandKind::Response:
     return RunResponse(parsed.response);
+  case CommandKind::Preset:
+    return RunPreset(parsed.preset);
+  case CommandKind::Snapshot:
+    return RunSnapshot(parsed.snapshot);
   }
   return EXIT_USAGE;
 }

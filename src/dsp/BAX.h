@@ -105,6 +105,10 @@ public:
            POT_POLE * mH + POT_WEIGHT * treble == mH;
   }
 
+  // Empties the four delay states, as after construction; the frequency scale, the smoothed pots
+  // and the coefficients are kept. For starting again after the states went non-finite.
+  void ClearHistory() { mW1 = mW2 = mW3 = mW4 = 0.0; }
+
   // The digital coefficients for the current frequency scale and smoothed pots, exactly as the
   // next Process call would use them if the pots did not move.
   IIRCoefficients<5> Coefficients() const {

@@ -3,7 +3,8 @@
 //
 // A plain value type with no shared state. Calc computes the denominator for frequency scale w
 // and gang values p and q; the numerator is fixed. Process runs one sample, direct form I.
-// There is no reset: the state runs on from construction.
+// The state runs on from construction; only ClearHistory, for recovery from a non-finite state,
+// empties it.
 #pragma once
 
 #include "IIRCoefficients.h"
@@ -39,6 +40,10 @@ public:
     mY1 = mY;
     return mY;
   }
+
+  // Empties the past inputs and outputs, as after construction; the coefficients are kept. For
+  // starting again after the state went non-finite.
+  void ClearHistory() { mX = mY = mX1 = mX2 = mY1 = mY2 = 0.0; }
 
   IIRCoefficients<3> Coefficients() const { return {{mA0, mA1, mA2}, {B0, B1, B2}}; }
 

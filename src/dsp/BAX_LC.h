@@ -2,8 +2,8 @@
 // bilinear transform.
 //
 // A plain value type with no shared state. Calc computes all coefficients for frequency scale w
-// and gang values p and q; Process runs one sample, direct form I. There is no reset: the state
-// runs on from construction.
+// and gang values p and q; Process runs one sample, direct form I. The state runs on from
+// construction; only ClearHistory, for recovery from a non-finite state, empties it.
 //
 // The analog numerator is N2 s^2 + N3 s^3, a double zero at DC. The constant C stands in a1 and
 // a2 only; a0 and a3 have no constant term. That is this stage's defined response (it keeps the
@@ -52,6 +52,10 @@ public:
     mY1 = mY;
     return mY;
   }
+
+  // Empties the past inputs and outputs, as after construction; the coefficients are kept. For
+  // starting again after the state went non-finite.
+  void ClearHistory() { mX = mY = mX1 = mX2 = mX3 = mY1 = mY2 = mY3 = 0.0; }
 
   IIRCoefficients<4> Coefficients() const { return {{mA0, mA1, mA2, mA3}, {mB0, mB1, mB2, mB3}}; }
 

@@ -11,7 +11,7 @@ enum class ChainBuild {
   kReference, // the plain per-sample chain, for tests and comparisons
   kBaseline,  // the fast chain on the x86-64 baseline (two-lane vectors)
   kAvx2,      // the fast chain with 256-bit vectors and fused multiply-add
-  kAvx512,    // the AVX2 build with the 32-register file and 512-bit vectors
+  kAvx512,    // the AVX2 build's arithmetic with the 32-register file
 };
 
 // The widest fast build this processor runs (found on the first call; call

@@ -2,8 +2,11 @@
 
 #include "CorvelIdentity.h"
 #include "CorvelMapping.h"
+#include "FiniteSamples.h"
 #include "FlushDenormals.h"
 #include "MakeFourCharCode.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -28,7 +31,6 @@ Corvel::Corvel(IPluginInstanceInfo instanceInfo, ChainBuild chainBuild)
                       : WidestSupportedChainBuild()),
       mChain(MakeCorvelChain(mChainBuild)) {
   InitParams();
-  CreateEditor();
   MakeDefaultPreset("-", 1);
 }
 
@@ -43,8 +45,6 @@ void Corvel::InitParams() {
     }
   }
 }
-
-void Corvel::CreateEditor() {}
 
 void Corvel::Reset() {
   Core_MutexLock lock(GetMutex());
@@ -106,7 +106,47 @@ void Corvel::ProcessDoubleReplacing(double** inputs, double** outputs, int nFram
   // Decaying filter states would otherwise crawl through subnormal numbers
   // once the input falls silent.
   const ScopedFlushDenormals flushDenormals;
-  mChain->Process(ChainSettings(), inputs, outputs, nFrames);
+  const CorvelChainSettings settings = ChainSettings();
+  // The filters are stable at every supported rate, so their gain is
+  // bounded and input within this limit cannot overflow anywhere in the
+  // chain. Beyond it, or with a NaN or an infinity, the block's outputs are
+  // checked too.
+  constexpr double kTameInputLimit = 1e100;
+  const bool tame = nFrames <= 0 || (AllWithin(inputs[0], nFrames, kTameInputLimit) &&
+                                     AllWithin(inputs[1], nFrames, kTameInputLimit));
+  if (tame) {
+    mChain->Process(settings, inputs, outputs, nFrames);
+  } else {
+    ProcessFiniteCopies(settings, inputs, outputs, nFrames);
+  }
+  // An overflow (an absurd input, say) made something non-finite: the block's
+  // bad samples are silenced and the filters start again from the next block.
+  const bool historyFinite = mChain->HistoryIsFinite();
+  if (!tame || !historyFinite) {
+    SilenceNonFinite(outputs[0], nFrames);
+    SilenceNonFinite(outputs[1], nFrames);
+  }
+  if (!historyFinite) {
+    mChain->ClearHistory();
+  }
+}
+
+// A NaN or infinite input sample is heard as silence: the frames run on
+// copies of the inputs with such samples made 0, a stretch at a time (in place
+// too: a stretch is copied before its outputs are written). Every build gives
+// the same bits for any split of a block, so stretches sound as one run.
+void Corvel::ProcessFiniteCopies(const CorvelChainSettings& settings, double** inputs,
+                                 double** outputs, int nFrames) {
+  constexpr int kStretch = 64;
+  double finiteL[kStretch], finiteR[kStretch];
+  for (int i = 0; i < nFrames; i += kStretch) {
+    const int n = std::min(kStretch, nFrames - i);
+    CopyFinite(inputs[0] + i, finiteL, n);
+    CopyFinite(inputs[1] + i, finiteR, n);
+    double* in[2] = {finiteL, finiteR};
+    double* out[2] = {outputs[0] + i, outputs[1] + i};
+    mChain->Process(settings, in, out, n);
+  }
 }
 
 bool Corvel::ControlsAtRest() {

@@ -7,7 +7,10 @@
 // coefficient is recomputed every sample from smoothed controls.
 //
 // The base class is the binding the build chose (PluginBinding.h): the same
-// effect sources serve every plug-in API.
+// effect sources serve every plug-in API. The effect makes no editor itself:
+// whoever shows one (a bundle's view, `corvel snapshot`) sets the plug-in's
+// editor maker or lays the editor out directly (CorvelEditor.h), so builds
+// that only render audio carry no drawing code.
 //
 // Threads: OnParamChange and Reset run on host or editor threads and take the
 // plug-in mutex; ProcessDoubleReplacing runs on the audio thread with the
@@ -19,6 +22,7 @@
 #include "ChainBuild.h"
 #include "CorvelChain.h"
 #include "CorvelParams.h"
+#include "CorvelSampleRates.h"
 #include "PluginBinding.h"
 
 class Corvel : public IPluginBinding {
@@ -29,6 +33,11 @@ public:
   explicit Corvel(IPluginInstanceInfo instanceInfo,
                   ChainBuild chainBuild = WidestSupportedChainBuild());
   ~Corvel() override = default;
+
+  // The rates of CorvelSampleRates.h.
+  bool IsSampleRateSupported(double sampleRate) const override {
+    return CorvelSupportsSampleRate(sampleRate);
+  }
 
   // Filter, smoother and oversampler states all survive a reset; a new
   // sample rate takes effect because processing reads it every sample.
@@ -55,13 +64,13 @@ public:
 
 private:
   void InitParams();
-  // The editor is created and attached here, between the parameters and the
-  // default preset, once the effect has one.
-  void CreateEditor();
   // What the chain reads on a processing call: the targets, the sample rate
   // and the three switches (parameters change only under the plug-in mutex,
   // which the render holds throughout, so one reading serves the call).
   CorvelChainSettings ChainSettings();
+  // Runs the chain with every non-finite input sample taken as 0.
+  void ProcessFiniteCopies(const CorvelChainSettings& settings, double** inputs, double** outputs,
+                           int nFrames);
 
   // Targets written by OnParamChange; all are filled by OnParamReset before
   // the first render.

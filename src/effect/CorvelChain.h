@@ -51,6 +51,15 @@ public:
   // rest at the targets: until a setting changes, processing moves no control
   // value any more.
   virtual bool ControlsAtRest(const CorvelChainSettings& settings) = 0;
+
+  // A NaN or an infinity in any filter would stay there for good. Every
+  // stage's history feeds its own output in the same frame and the stages run
+  // in series, so one shows in the last frame's working values (kept from one
+  // call to the next whatever the bypass): HistoryIsFinite looks only there.
+  // ClearHistory starts every filter afresh from silence; smoothers and
+  // coefficients (always finite) are kept, so the settings glide on unchanged.
+  virtual bool HistoryIsFinite() const = 0;
+  virtual void ClearHistory() = 0;
 };
 
 // A chain of that build; a fast build the processor lacks gives the widest

@@ -451,3 +451,19 @@ bool CorvelFastChain::ControlsAtRest(const CorvelChainSettings& settings) {
   }
   return SettledBaseline(call);
 }
+
+bool CorvelFastChain::HistoryIsFinite() const {
+  // Zero for finite values, NaN for anything else.
+  const Lanes2 check = mPre * 0.0 + mLanesAB * 0.0 + mDecoded * 0.0;
+  return check[0] == 0.0 && check[1] == 0.0;
+}
+
+void CorvelFastChain::ClearHistory() {
+  mPreamp.history = FastPreampCascade::History{};
+  mLowCuts.history = FastLowCutPair::History{};
+  mHighCutUp.history = FastInterpolator<12>::History{};
+  mHighCuts.history = FastHighCutPair::History{};
+  mHighCutDown.history = FastDecimator<12>::History{};
+  mShelves.history = FastShelves::History{};
+  mPre = mLanesAB = mDecoded = Lanes2{};
+}

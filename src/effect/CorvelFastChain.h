@@ -36,6 +36,8 @@ public:
   void Process(const CorvelChainSettings& settings, double* const* inputs, double* const* outputs,
                int nFrames) override;
   bool ControlsAtRest(const CorvelChainSettings& settings) override;
+  bool HistoryIsFinite() const override;
+  void ClearHistory() override;
 
 private:
   // The switches and constants of one processing call.

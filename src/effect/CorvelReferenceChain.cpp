@@ -153,3 +153,25 @@ bool CorvelReferenceChain::ControlsAtRest(const CorvelChainSettings& settings) {
          mLowShelfA.PotsAtRest(mSmoothLowGainL.state, kNeutralPot) &&
          mLowShelfB.PotsAtRest(mSmoothLowGainR.state, kNeutralPot);
 }
+
+bool CorvelReferenceChain::HistoryIsFinite() const {
+  // Zero for finite values, NaN for anything else.
+  const double check =
+      mPreL * 0.0 + mPreR * 0.0 + mLaneA * 0.0 + mLaneB * 0.0 + mOutA * 0.0 + mOutB * 0.0;
+  return check == 0.0;
+}
+
+void CorvelReferenceChain::ClearHistory() {
+  for (BAX* shelf : {&mHighShelfA, &mHighShelfB, &mLowShelfA, &mLowShelfB}) {
+    shelf->ClearHistory();
+  }
+  mLowCutL.ClearHistory();
+  mLowCutR.ClearHistory();
+  mHighCutL.ClearHistory();
+  mHighCutR.ClearHistory();
+  for (OverSampler<double>* o :
+       {&mHighCutOverL, &mHighCutOverR, &mPreampOverL, &mPreampOverR, &mDryOverL, &mDryOverR}) {
+    o->Reset(kOversamplerResetSize);
+  }
+  mPreL = mPreR = mLaneA = mLaneB = mOutA = mOutB = 0.0;
+}

@@ -20,6 +20,8 @@ public:
   void Process(const CorvelChainSettings& settings, double* const* inputs, double* const* outputs,
                int nFrames) override;
   bool ControlsAtRest(const CorvelChainSettings& settings) override;
+  bool HistoryIsFinite() const override;
+  void ClearHistory() override;
 
 private:
   void SetSmootherWeights(double sampleRate);

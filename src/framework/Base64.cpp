@@ -55,3 +55,25 @@ void DecodeBase64(const char* text, std::uint8_t* out, int outSize) {
     }
   }
 }
+
+std::string EncodeBase64(const std::uint8_t* data, std::size_t size) {
+  static constexpr char ALPHABET[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string text;
+  text.reserve((size + 2) / 3 * 4);
+  for (std::size_t i = 0; i < size; i += 3) {
+    const std::size_t n = size - i < 3 ? size - i : 3;
+    std::uint32_t group = std::uint32_t{data[i]} << 16;
+    if (n > 1) {
+      group |= std::uint32_t{data[i + 1]} << 8;
+    }
+    if (n > 2) {
+      group |= data[i + 2];
+    }
+    text += ALPHABET[(group >> 18) & 63];
+    text += ALPHABET[(group >> 12) & 63];
+    text += n > 1 ? ALPHABET[(group >> 6) & 63] : '=';
+    text += n > 2 ? ALPHABET[group & 63] : '=';
+  }
+  return text;
+}

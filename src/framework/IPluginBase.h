@@ -25,7 +25,13 @@
 #include "IPreset.h"
 #include "ITimeInfo.h"
 
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <span>
+#include <string>
+#include <vector>
 
 class IEditor;
 
@@ -73,7 +79,7 @@ public:
   // Called with the mutex held or taking it; default locks and unlocks.
   virtual void OnParamChange(int paramIdx);
   // Audio thread, mutex held by the caller. Default: pass-through by channel
-  // count, surplus outputs zeroed.
+  // count, a NaN or infinite input sample passed as 0, surplus outputs zeroed.
   virtual void ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames);
   virtual void OnGUIOpen() {}
   virtual void OnGUIClose() {}
@@ -127,6 +133,13 @@ public:
   virtual void PresetsChangedByHost() {}
   // Resizes every scratch buffer to blockSize zeros when the size changes.
   virtual void SetBlockSize(int blockSize);
+  // Whether the plug-in can run at this sample rate. Every binding and
+  // program asks before it hands a host's or a file's rate to SetSampleRate,
+  // and refuses the rate when the answer is no. Default: any finite rate
+  // above 0 (processing divides by it). Any thread; reads no state.
+  virtual bool IsSampleRateSupported(double sampleRate) const {
+    return std::isfinite(sampleRate) && sampleRate > 0.0;
+  }
 
   // ---- Channel configurations and buffers ----
 
@@ -196,6 +209,23 @@ public:
   // Takes the mutex; InformHostOfParamChange for every parameter.
   void DirtyParameters();
   IEditor* GetGUI() { return mGraphics; }
+
+  // ---- The editor, made only when asked for ----
+
+  // Builds an editor for the plug-in and attaches it (AttachGraphics);
+  // returns it, or null when it cannot.
+  using EditorMaker = IEditor* (*)(IPluginBase* pPlug);
+  // Who makes this instance's editor. A bundle or program that links the
+  // effect's editor layout sets it; audio-only builds set none, and their
+  // instances never have an editor.
+  void SetEditorMaker(EditorMaker maker) { mEditorMaker = maker; }
+  // Whether an editor is attached or can be made.
+  bool CanMakeEditor() const { return mGraphics || mEditorMaker; }
+  // The attached editor, made first when there is none (once, whichever
+  // threads ask); null when none can be had. The plug-in mutex is not held
+  // while the editor is built (it decodes images then); AttachGraphics takes
+  // it to attach.
+  IEditor* MakeEditor();
   Core_Mutex& GetMutex() { return mMutex; }
   Core_PtrList<Core_String>& GetParamGroups() { return mParamGroups; }
 
@@ -231,6 +261,47 @@ public:
   void EnsureDefaultPreset();
   void PruneUninitializedPresets();
   Core_PtrList<IPreset>& GetPresets() { return mPresets; }
+
+  // ---- Program and bank files, preset dumps ----
+  //
+  // Program files (fxp) hold the current program, bank files (fxb) the whole
+  // preset list (PresetFileFormat.h has the layouts). Loading checks the
+  // whole file before it changes anything: a refused file leaves every
+  // parameter and preset as it was, and the call returns false with the
+  // reason in *pError when given. A file is applied under the plug-in mutex,
+  // so a render never sees half of it; a program is stored into the current
+  // preset, which is then restored, and the host is told of the program
+  // change. Saving takes a snapshot under the mutex and writes it without
+  // holding it: beside the file, flushed, closed and renamed over it, so a
+  // failed save keeps the old file. Main thread.
+  bool SaveProgramAsFXP(const char* fileName, std::string* pError = nullptr);
+  bool LoadProgramFromFXP(const char* fileName, std::string* pError = nullptr);
+  bool SaveBankAsFXB(const char* fileName, std::string* pError = nullptr);
+  bool LoadBankFromFXB(const char* fileName, std::string* pError = nullptr);
+  // The same with the file's bytes in memory. Making a file fails only when
+  // the plug-in's own chunk cannot be written.
+  bool MakeProgramFile(std::vector<std::uint8_t>& out);
+  bool MakeBankFile(std::vector<std::uint8_t>& out);
+  bool LoadProgramFromBytes(std::span<const std::uint8_t> bytes, std::string* pError = nullptr);
+  bool LoadBankFromBytes(std::span<const std::uint8_t> bytes, std::string* pError = nullptr);
+  // Clears the chunk and writes the header a plug-in chunk inside a file
+  // starts with: 0x70666674, then the chunk version 0x00010000, native order.
+  void InitChunkWithPluginVer(ByteChunk* pChunk);
+  // When that header is at *pPos: returns its version and advances *pPos by
+  // 8 (sets it to -1 when the version does not fit). Otherwise returns 0 and
+  // leaves *pPos.
+  int GetPluginVerFromChunk(ByteChunk* pChunk, int* pPos);
+  // Text for pasting into an effect's constructor: a MakePresetFromNamedParams
+  // call with the current values (paramEnumNames names each parameter's
+  // constant, one per index), or MakePresetFromBlob calls with the base64 of
+  // the current preset or of every preset. Names are escaped for C source and
+  // numbers written the same in every locale. False with a reason when the
+  // names are missing, there is no current preset, or the file cannot be
+  // written; an empty preset list dumps an empty bank.
+  bool DumpPresetSrcCode(const char* fileName, const char* const* paramEnumNames,
+                         std::string* pError = nullptr);
+  bool DumpPresetBlob(const char* fileName, std::string* pError = nullptr);
+  bool DumpBankBlob(const char* fileName, std::string* pError = nullptr);
 
   // ---- Identity, host and versions ----
 
@@ -277,6 +348,12 @@ private:
   void DisconnectToScratch(InChannel* pIn);
   void DisconnectToScratch(OutChannel* pOut);
   IPreset* TakeNextUninitializedPreset(const char* name);
+  // Restores preset idx after a file was applied; when its stored chunk
+  // cannot be read, idx becomes current all the same and the effect is told
+  // of every parameter, so what the file set is what plays.
+  void SelectPresetAfterLoad(int idx);
+  bool ApplyProgramFile(std::span<const std::uint8_t> bytes, std::string& error);
+  bool ApplyBankFile(std::span<const std::uint8_t> bytes, std::string& error);
 
   Core_PtrList<ChannelIO> mChannelIO;
   Core_Mutex mMutex;
@@ -292,6 +369,8 @@ private:
   bool mDoesMIDI = false;
   Core_PtrList<Core_String> mParamGroups;
   IEditor* mGraphics = nullptr;
+  EditorMaker mEditorMaker = nullptr;
+  std::mutex mEditorMakerMutex;
   Core_PtrList<IParam> mParams;
   Core_PtrList<IPreset> mPresets;
   Core_TypedBuf<double*> mInData;

@@ -2,6 +2,7 @@
 // a render block.
 #include "IPluginBase.h"
 
+#include "FiniteSamples.h"
 #include "FlushDenormals.h"
 #include "Log.h"
 #include "SampleConversion.h"
@@ -85,8 +86,12 @@ void IPluginBase::ProcessDoubleReplacing(double** inputs, double** outputs, int 
   const int nOut = NOutChannels();
   const size_t bytes = sizeof(double) * static_cast<size_t>(nFrames);
   for (int i = 0; i < nOut && i < nIn; ++i) {
-    if (inputs && inputs[i] && outputs[i] && inputs[i] != outputs[i]) {
-      std::memmove(outputs[i], inputs[i], bytes);
+    if (inputs && inputs[i] && outputs[i]) {
+      if (inputs[i] != outputs[i]) {
+        std::memmove(outputs[i], inputs[i], bytes);
+      }
+      // A host's bypass must not hand on what would poison the next unit.
+      SilenceNonFinite(outputs[i], nFrames);
     }
   }
   for (int i = std::min(nIn, nOut); i < nOut; ++i) {

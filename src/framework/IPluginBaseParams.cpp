@@ -52,6 +52,14 @@ void IPluginBase::AttachGraphics(IEditor* pGraphics) {
   mGraphics = pGraphics;
 }
 
+IEditor* IPluginBase::MakeEditor() {
+  std::lock_guard lock(mEditorMakerMutex);
+  if (!mGraphics && mEditorMaker) {
+    mEditorMaker(this);
+  }
+  return mGraphics;
+}
+
 void IPluginBase::RedrawParamControls() {
   if (!mGraphics) {
     return;

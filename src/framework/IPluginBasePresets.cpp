@@ -73,11 +73,14 @@ bool IPluginBase::RestorePreset(int idx) {
     return false;
   }
   if (!pPreset->mInitialized) {
-    // Capture the present settings into the empty slot.
+    // Capture the present settings into the empty slot. A slot a preset list
+    // marked empty may still hold its old bytes: a state appended to them
+    // would be read back wrong, and shift every preset saved after it.
     char name[MAX_PRESET_NAME_LEN];
     MakeDefaultUserPresetName(&mPresets, name);
     pPreset->mInitialized = true;
     pPreset->SetName(name);
+    pPreset->mChunk.Clear();
     if (!SerializeState(&pPreset->mChunk)) {
       return false;
     }
@@ -120,6 +123,7 @@ IPreset* IPluginBase::TakeNextUninitializedPreset(const char* name) {
   if (pPreset) {
     pPreset->mInitialized = true;
     pPreset->SetName(name ? name : "Empty");
+    pPreset->mChunk.Clear(); // stale bytes of a slot marked empty, as above
   }
   return pPreset;
 }

@@ -3,6 +3,8 @@
 // whatever the vector width; the functions use the widest vectors the processor has (chosen
 // when the library loads), since they run on every sample of every block.
 //
+// Doubles beyond the float range become the largest float of their sign, never an infinity.
+//
 // Render-path safe: no allocation, no lock. from and to never overlap.
 #pragma once
 

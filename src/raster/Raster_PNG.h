@@ -14,6 +14,8 @@
 
 #include "Raster_Bitmap.h"
 
+#include <cstdio>
+
 // Decodes path into bmp (resized to the image) and returns bmp, or, with no
 // bitmap given, into a new Raster_MemBitmap (rows padded to 4 pixels) that
 // the caller owns. Null on failure; also when bmp cannot take the image's
@@ -24,6 +26,9 @@ Raster_IBitmap* Raster_LoadPNG(const char* path, Raster_IBitmap* bmp = nullptr);
 // when the bitmap is empty or the file cannot be written; no partial file is
 // left behind.
 bool Raster_WritePNG(const char* path, Raster_IBitmap* bmp, bool withAlpha = true);
+// The same into an open stream, which stays open and is not flushed. False
+// when the bitmap is empty or a write fails (errno then says why).
+bool Raster_WritePNG(std::FILE* file, Raster_IBitmap* bmp, bool withAlpha = true);
 
 // The process-wide list of image loaders. Each load function takes a file
 // name, whether to check the name's extension first, and an optional bitmap

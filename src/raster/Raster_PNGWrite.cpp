@@ -57,33 +57,43 @@ bool EncodePng(PngWrite* job) {
 
 } // namespace
 
-bool Raster_WritePNG(const char* path, Raster_IBitmap* bmp, bool withAlpha) {
-  if (!path || !bmp || bmp->getWidth() <= 0 || bmp->getHeight() <= 0 || !bmp->getBits()) {
+bool Raster_WritePNG(std::FILE* file, Raster_IBitmap* bmp, bool withAlpha) {
+  if (!file || !bmp || bmp->getWidth() <= 0 || bmp->getHeight() <= 0 || !bmp->getBits()) {
     return false;
   }
   PngWrite job;
+  job.file = file;
   job.bmp = bmp;
   job.bits = bmp->getBits();
   job.withAlpha = withAlpha;
   job.row =
       static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(bmp->getWidth()) * 4u));
-  job.file = job.row ? std::fopen(path, "wb") : nullptr;
-  if (job.file) {
+  if (job.row) {
     job.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
   }
   if (job.png) {
     job.info = png_create_info_struct(job.png);
   }
-  bool ok = job.info && EncodePng(&job);
+  const bool ok = job.info && EncodePng(&job);
   if (job.png) {
     png_destroy_write_struct(&job.png, job.info ? &job.info : nullptr);
   }
-  if (job.file) {
-    ok = std::fclose(job.file) == 0 && ok;
-    if (!ok) {
-      std::remove(path);
-    }
-  }
   std::free(job.row);
+  return ok && !std::ferror(file);
+}
+
+bool Raster_WritePNG(const char* path, Raster_IBitmap* bmp, bool withAlpha) {
+  if (!path || !bmp || bmp->getWidth() <= 0 || bmp->getHeight() <= 0 || !bmp->getBits()) {
+    return false;
+  }
+  std::FILE* file = std::fopen(path, "wb");
+  if (!file) {
+    return false;
+  }
+  bool ok = Raster_WritePNG(file, bmp, withAlpha);
+  ok = std::fclose(file) == 0 && ok;
+  if (!ok) {
+    std::remove(path);
+  }
   return ok;
 }

@@ -70,6 +70,65 @@ TEST(AUBuses, NegotiationTable) {
   }
 }
 
+// The unit exchanges 32-bit native-endian floats, one buffer per channel, at
+// the rates the effect runs at; any other description is refused as a whole
+// (the bus's count drops to 0) instead of being taken and misread.
+TEST(AUBuses, StreamFormatsOtherThanFloatBuffersAtSupportedRatesAreRefused) {
+  auto float32 = [](double rate) {
+    return AudioStreamBasicDescription{rate, kAudioFormatLinearPCM, 0x29, 4, 1, 4, 2, 32, 0};
+  };
+  struct Case {
+    const char* name;
+    AudioStreamBasicDescription format;
+    OSStatus status;
+  };
+  std::vector<Case> cases = {
+      {"float buffers", float32(48000.0), noErr},
+      {"float buffers, rate left alone", float32(0.0), noErr},
+      {"the lowest rate", float32(8000.0), noErr},
+      {"the highest rate", float32(192000.0), noErr},
+      {"interleaved", float32(48000.0), kAudioUnitErr_InvalidProperty},
+      {"16-bit integers", float32(48000.0), kAudioUnitErr_InvalidProperty},
+      {"64-bit floats", float32(48000.0), kAudioUnitErr_InvalidProperty},
+      {"the other byte order", float32(48000.0), kAudioUnitErr_InvalidProperty},
+      {"1 Hz", float32(1.0), kAudioUnitErr_InvalidProperty},
+      {"7999 Hz", float32(7999.0), kAudioUnitErr_InvalidProperty},
+      {"192001 Hz", float32(192001.0), kAudioUnitErr_InvalidProperty},
+      {"a negative rate", float32(-48000.0), kAudioUnitErr_InvalidProperty},
+  };
+  cases[4].format.mFormatFlags = 0x09;
+  cases[4].format.mBytesPerFrame = cases[4].format.mBytesPerPacket = 8;
+  cases[5].format.mFormatFlags = 0x2C;
+  cases[5].format.mBitsPerChannel = 16;
+  cases[5].format.mBytesPerFrame = cases[5].format.mBytesPerPacket = 2;
+  cases[6].format.mBitsPerChannel = 64;
+  cases[6].format.mBytesPerFrame = cases[6].format.mBytesPerPacket = 8;
+  cases[7].format.mFormatFlags ^= kAudioFormatFlagIsBigEndian;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (AudioUnitScope scope : {kIn, kOut}) {
+      TestUnit unit;
+      EXPECT_EQ(unit.Set(kAudioUnitProperty_StreamFormat, scope, c.format), c.status);
+      EXPECT_EQ(unit.plug()->GetBusHostChannels(scope, 0), c.status == noErr ? 2 : 0);
+      const double rate =
+          c.status == noErr && c.format.mSampleRate > 0.0 ? c.format.mSampleRate : 44100.0;
+      EXPECT_EQ(unit.plug()->GetSampleRate(), rate);
+    }
+  }
+}
+
+TEST(AUBuses, TheSampleRatePropertyTakesTheSupportedRatesOnly) {
+  TestUnit unit;
+  for (Float64 rate : {1.0, 7999.0, 192001.0, 384000.0}) {
+    EXPECT_EQ(unit.Set(kAudioUnitProperty_SampleRate, kGlobal, rate),
+              kAudioUnitErr_InvalidPropertyValue)
+        << rate;
+  }
+  EXPECT_EQ(unit.plug()->GetSampleRate(), 44100.0);
+  EXPECT_EQ(unit.Set(kAudioUnitProperty_SampleRate, kGlobal, Float64{192000.0}), noErr);
+  EXPECT_EQ(unit.plug()->GetSampleRate(), 192000.0);
+}
+
 TEST(AUBuses, AnActiveUnitRefusesAFormatThatBreaksItsPair) {
   TestUnit unit;
   ASSERT_EQ(unit.SetFormat(kIn, 2), noErr);
@@ -91,7 +150,10 @@ TEST(AUBuses, RenderConnectsTheOutputChannelsTheHostGaveBuffersFor) {
   ASSERT_EQ(render.RenderAt(64.0, 64, 2), noErr);
   EXPECT_TRUE(plug->IsOutChannelConnected(1));
   // After a new output format the connections follow the host's buffers.
+  ASSERT_EQ(AudioUnitUninitialize(unit.get()), noErr);
+  ASSERT_EQ(unit.SetFormat(kIn, 1), noErr);
   ASSERT_EQ(unit.SetFormat(kOut, 1), noErr);
+  ASSERT_EQ(AudioUnitInitialize(unit.get()), noErr);
   ASSERT_EQ(render.RenderAt(128.0, 64, 1), noErr);
   EXPECT_FALSE(plug->IsOutChannelConnected(1));
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 OSStatus BeatAndTempo(void*, Float64* beat, Float64* tempo) {
@@ -35,7 +37,7 @@ TEST(AUHostTime, DefaultsWithoutCallbacks) {
 
 TEST(AUHostTime, CallbacksSetThroughThePropertyAreAsked) {
   TestUnit unit;
-  HostCallbackInfo callbacks{nullptr, BeatAndTempo, nullptr, Transport};
+  HostCallbackInfo callbacks{nullptr, BeatAndTempo, nullptr, Transport, nullptr};
   ASSERT_EQ(unit.Set(kAudioUnitProperty_HostCallbacks, kAudioUnitScope_Global, callbacks), noErr);
   IPluginAU* plug = unit.plug();
   EXPECT_EQ(plug->GetTempo(), 93.0);
@@ -53,6 +55,33 @@ TEST(AUHostTime, CallbacksSetThroughThePropertyAreAsked) {
   plug->GetTimeSig(&numerator, &denominator);
   EXPECT_EQ(numerator, 7) << "no musical-time proc: left alone";
   EXPECT_EQ(denominator, 8);
+}
+
+// Hosts build these records byte for byte as the platform lays them out.
+TEST(AUHostTime, HostRecordsAreReadAsThePlatformLaysThemOut) {
+  TestUnit unit;
+  UInt32 size = 0;
+  Boolean writable = 0;
+  ASSERT_EQ(AudioUnitGetPropertyInfo(unit.get(), kAudioUnitProperty_HostCallbacks,
+                                     kAudioUnitScope_Global, 0, &size, &writable),
+            noErr);
+  EXPECT_EQ(size, 40u) << "five procs";
+  // A host of the four-member record hands over 32 bytes.
+  const HostCallbackInfo callbacks{nullptr, BeatAndTempo, nullptr, Transport, nullptr};
+  ASSERT_EQ(AudioUnitSetProperty(unit.get(), kAudioUnitProperty_HostCallbacks,
+                                 kAudioUnitScope_Global, 0, &callbacks, 32),
+            noErr);
+  EXPECT_EQ(unit.plug()->GetTempo(), 93.0);
+  EXPECT_EQ(unit.plug()->GetSamplePos(), 4410);
+
+  // Version 1.2.3 is the number 0x01230000, stored in the processor's order.
+  AUHostVersionIdentifier identifier{};
+  identifier.hostName = CFSTR("Some Host");
+  const UInt32 version = 0x01230000;
+  std::memcpy(&identifier.hostVersion, &version, sizeof version);
+  ASSERT_EQ(unit.Set(kAudioUnitProperty_AUHostIdentifier, kAudioUnitScope_Global, identifier),
+            noErr);
+  EXPECT_EQ(unit.plug()->GetHostVersion(false), 0x00010203);
 }
 
 } // namespace

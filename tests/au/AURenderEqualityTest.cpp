@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -124,6 +127,36 @@ TEST_P(RenderEquality, TheAudioUnitPathMatchesTheCommandLineBitForBit) {
     }
   }
   EXPECT_EQ(firstDifference, a.samples.size()) << "first differing sample";
+}
+
+// Both programs refuse a file at a rate the effect does not run at, say so,
+// and write nothing.
+TEST(RenderRates, BothProgramsRefuseARateOutsideTheEffectsRange) {
+  const fs::path dir = fs::path(AU_TEST_DIR) / "rates";
+  fs::create_directories(dir);
+  for (int rate : {1000, 384000}) {
+    SCOPED_TRACE(rate);
+    const fs::path input = dir / ("in" + std::to_string(rate) + ".wav");
+    const fs::path output = dir / "out.wav";
+    WriteInput(input, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, rate, 2000);
+    fs::remove(output);
+    for (const std::string& program : {std::string(CORVEL_CLI) + " render -q",
+                                       std::string(AUHOST) + " render " + Quoted(AU_BUNDLE)}) {
+      SCOPED_TRACE(program);
+      const std::string command = program + " " + Quoted(input) + " " + Quoted(output) + " 2>&1";
+      FILE* pipe = popen(command.c_str(), "r");
+      ASSERT_NE(pipe, nullptr);
+      std::string message;
+      char chunk[256];
+      while (std::fgets(chunk, sizeof chunk, pipe)) {
+        message += chunk;
+      }
+      const int status = pclose(pipe);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << message;
+      EXPECT_NE(message.find(std::to_string(rate) + " Hz"), std::string::npos) << message;
+      EXPECT_FALSE(fs::exists(output));
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, RenderEquality,

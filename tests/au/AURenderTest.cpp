@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <limits>
+#include <vector>
+
 namespace {
 
 int gUpstreamRenders = 0;
@@ -63,6 +69,124 @@ TEST(AURender, NullOutputPointersGetSlicesOfTheUnitsMemory) {
   ASSERT_NE(left, nullptr);
   EXPECT_EQ(right - left, 100);
   EXPECT_EQ(list->mBuffers[1].mDataByteSize, 400u);
+}
+
+// A host that renders before Initialize (or after Uninitialize) is told so,
+// and nothing is pulled, processed or changed: once initialised, the unit
+// renders what a fresh one does.
+TEST(AURender, ARenderWhileUninitializedIsRefusedAndTouchesNothing) {
+  TestUnit unit, fresh;
+  TestRender early(unit.get(), 2, false);
+  TestRender reference(fresh.get(), 2);
+  for (UInt32 frames : {64u, 512u}) {
+    EXPECT_EQ(early.RenderAt(0.0, frames), kAudioUnitErr_Uninitialized) << frames << " frames";
+  }
+  EXPECT_EQ(early.Pulls(), 0);
+  ASSERT_EQ(AudioUnitInitialize(unit.get()), noErr);
+  auto expectSameRenders = [&](double from, double to) {
+    for (double t = from; t < to; t += 512.0) {
+      ASSERT_EQ(early.RenderAt(t, 512), noErr);
+      ASSERT_EQ(reference.RenderAt(t, 512), noErr);
+      for (UInt32 c = 0; c < 2; ++c) {
+        ASSERT_TRUE(std::isfinite(early.Out(c)[511]));
+        ASSERT_EQ(std::memcmp(early.Out(c), reference.Out(c), 512 * sizeof(float)), 0)
+            << "channel " << c << " at " << t;
+      }
+    }
+  };
+  expectSameRenders(0.0, 4096.0);
+
+  ASSERT_EQ(AudioUnitUninitialize(unit.get()), noErr);
+  EXPECT_EQ(early.RenderAt(4096.0, 512), kAudioUnitErr_Uninitialized);
+  ASSERT_EQ(AudioUnitReset(unit.get(), kAudioUnitScope_Global, 0), noErr);
+  ASSERT_EQ(AudioUnitInitialize(unit.get()), noErr);
+  expectSameRenders(4096.0, 8192.0);
+}
+
+// The flags of a host's time stamp sit at byte 56, behind the word clock time
+// and the SMPTE time.
+TEST(AURender, AHostsTimeStampIsReadAsThePlatformLaysItOut) {
+  TestUnit unit;
+  TestRender render(unit.get(), 2);
+  auto stamp = [](std::size_t flagsAt) {
+    unsigned char bytes[64] = {};
+    const Float64 sampleTime = 256.0;
+    const UInt32 valid = kAudioTimeStampSampleTimeValid;
+    std::memcpy(bytes, &sampleTime, sizeof sampleTime);
+    std::memcpy(bytes + flagsAt, &valid, sizeof valid);
+    AudioTimeStamp time;
+    static_assert(sizeof time == sizeof bytes);
+    std::memcpy(&time, bytes, sizeof time);
+    return time;
+  };
+  float memory[2][64];
+  CorvelMacAudioBufferListStorage<2> storage;
+  storage.list()->mNumberBuffers = 2;
+  storage.list()->mBuffers[0] = {1, sizeof memory[0], memory[0]};
+  storage.list()->mBuffers[1] = {1, sizeof memory[1], memory[1]};
+  AudioUnitRenderActionFlags flags = 0;
+  const AudioTimeStamp hosts = stamp(56);
+  EXPECT_EQ(AudioUnitRender(unit.get(), &flags, &hosts, 0, 64, storage.list()), noErr);
+  const AudioTimeStamp wordClockOnly = stamp(24);
+  EXPECT_EQ(AudioUnitRender(unit.get(), &flags, &wordClockOnly, 0, 64, storage.list()),
+            kAudioUnitErr_InvalidPropertyValue);
+}
+
+// The test input with a NaN, an infinity and a minus infinity in it, or
+// zeros in their places.
+OSStatus PoisonedInput(void* zerosInstead, AudioUnitRenderActionFlags*, const AudioTimeStamp* time,
+                       UInt32, UInt32 frames, AudioBufferList* data) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const struct {
+    double frame;
+    UInt32 channel;
+    float value;
+  } bad[] = {{700, 0, std::numeric_limits<float>::quiet_NaN()}, {900, 1, inf}, {1300, 0, -inf}};
+  for (UInt32 c = 0; c < data->mNumberBuffers; ++c) {
+    auto* samples = static_cast<float*>(data->mBuffers[c].mData);
+    for (UInt32 i = 0; i < frames; ++i) {
+      samples[i] = TestInput(0.0, static_cast<UInt32>(time->mSampleTime) + i, c);
+      for (const auto& b : bad) {
+        if (b.channel == c && b.frame == time->mSampleTime + i) {
+          samples[i] = zerosInstead ? 0.0f : b.value;
+        }
+      }
+    }
+  }
+  return noErr;
+}
+
+// Through the unit, in mid/side and oversampled, a non-finite input sample is
+// heard as silence and leaves the chain sound.
+TEST(AURender, NonFiniteInputSamplesAreHeardAsSilence) {
+  std::vector<float> outputs[2];
+  for (bool zeros : {false, true}) {
+    TestUnit unit;
+    ASSERT_EQ(AudioUnitSetParameter(unit.get(), 11, kAudioUnitScope_Global, 0, 1.0f, 0), noErr);
+    ASSERT_EQ(AudioUnitSetParameter(unit.get(), 12, kAudioUnitScope_Global, 0, 0.0f, 0), noErr);
+    const AURenderCallbackStruct feed{PoisonedInput, zeros ? &outputs : nullptr};
+    ASSERT_EQ(unit.Set(kAudioUnitProperty_SetRenderCallback, kAudioUnitScope_Input, feed), noErr);
+    ASSERT_EQ(AudioUnitInitialize(unit.get()), noErr);
+    float memory[2][256];
+    CorvelMacAudioBufferListStorage<2> storage;
+    for (double t = 0.0; t < 4096.0; t += 256.0) {
+      storage.list()->mNumberBuffers = 2;
+      storage.list()->mBuffers[0] = {1, sizeof memory[0], memory[0]};
+      storage.list()->mBuffers[1] = {1, sizeof memory[1], memory[1]};
+      AudioTimeStamp time{};
+      time.mSampleTime = t;
+      time.mFlags = kAudioTimeStampSampleTimeValid;
+      AudioUnitRenderActionFlags flags = 0;
+      ASSERT_EQ(AudioUnitRender(unit.get(), &flags, &time, 0, 256, storage.list()), noErr);
+      for (const auto& channel : memory) {
+        outputs[zeros].insert(outputs[zeros].end(), channel, channel + 256);
+      }
+    }
+  }
+  for (float x : outputs[0]) {
+    ASSERT_TRUE(std::isfinite(x));
+  }
+  EXPECT_EQ(outputs[0], outputs[1]);
 }
 
 TEST(AURender, RefusedRendersCallNoNotification) {

@@ -61,7 +61,8 @@ float TestInput(double time, UInt32 frame, UInt32 channel) {
   return static_cast<float>((channel + 1) * 0.001 * (time + frame + 1));
 }
 
-TestRender::TestRender(AudioUnit unit, UInt32 channels) : mUnit(unit), mChannels(channels) {
+TestRender::TestRender(AudioUnit unit, UInt32 channels, bool initialize)
+    : mUnit(unit), mChannels(channels) {
   for (auto& out : mOut) {
     out.assign(4096, 0.0f);
   }
@@ -69,6 +70,9 @@ TestRender::TestRender(AudioUnit unit, UInt32 channels) : mUnit(unit), mChannels
   EXPECT_EQ(AudioUnitSetProperty(unit, kAudioUnitProperty_SetRenderCallback, kAudioUnitScope_Input,
                                  0, &callback, sizeof callback),
             noErr);
+  if (initialize) {
+    EXPECT_EQ(AudioUnitInitialize(unit), noErr);
+  }
 }
 
 TestRender::~TestRender() {

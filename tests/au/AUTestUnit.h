@@ -41,9 +41,11 @@ private:
 
 // Feeds a unit through a render callback (input sample i of channel c is
 // (c + 1) * 0.001 * (time + i + 1)) and renders into buffers of its own.
+// The unit is initialised, as a host does before rendering, unless asked not
+// to be.
 class TestRender {
 public:
-  TestRender(AudioUnit unit, UInt32 channels);
+  TestRender(AudioUnit unit, UInt32 channels, bool initialize = true);
   ~TestRender();
 
   OSStatus RenderAt(double sampleTime, UInt32 frames, UInt32 outBuffers = 2);

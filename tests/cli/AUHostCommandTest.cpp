@@ -153,3 +153,24 @@ TEST(AUHostCommand, OutputThatCannotBeWrittenIsAFailure) {
     EXPECT_EQ(r.err, "corvel-auhost: stdout: write error: disk full\n");
   }
 }
+
+TEST(AUHostRender, StartsFromAPresetFileAsCorvelDoes) {
+  TempDir dir;
+  WriteAudio(dir.Path("in.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, RATE, TestNoise(2, 3000, 0.4));
+  ASSERT_EQ(
+      RunCorvel({"preset", "save", dir.Path("p.fxb"), "-s", "Low Freq=5", "-s", "Right Out=3"})
+          .exitCode,
+      0);
+  RunResult r = RunAUHost({"render", AU_BUNDLE, dir.Path("in.wav"), dir.Path("a.wav"), "--preset",
+                           dir.Path("p.fxb"), "-s", "Mid/Side=0", "--no-settle"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  r = RunAUHost({"render", AU_BUNDLE, dir.Path("in.wav"), dir.Path("b.wav"), "-s", "Low Freq=5",
+                 "-s", "Right Out=3", "-s", "Mid/Side=0", "--no-settle"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(ReadAudioFloat(dir.Path("a.wav")), ReadAudioFloat(dir.Path("b.wav")));
+
+  WriteBytes(dir.Path("bad.fxp"), "CcnK");
+  r = RunAUHost({"render", AU_BUNDLE, dir.Path("c.wav"), "--preset", dir.Path("bad.fxp")});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("truncated program file"), std::string::npos) << r.err;
+}

@@ -143,6 +143,35 @@ TEST(CliArgs, ResponseOptionsAndLimits) {
   }
 }
 
+TEST(CliArgs, SnapshotOptions) {
+  const ParsedArgs p = Parse({"snapshot", "--images", "art", "Editor.PNG", "-s", "Bypass=1",
+                              "--rate=96000", "--set", "Low Freq=3"});
+  ASSERT_EQ(p.command, CommandKind::Snapshot);
+  EXPECT_EQ(p.snapshot.outPath, "Editor.PNG");
+  EXPECT_EQ(p.snapshot.imageDir, "art");
+  EXPECT_EQ(p.snapshot.sampleRate, 96000.0);
+  ASSERT_EQ(p.snapshot.sets.size(), 2u);
+  EXPECT_EQ(p.snapshot.sets[1].index, kLowFreq);
+  EXPECT_EQ(Parse({"snapshot", "out.png"}).snapshot.imageDir, "");
+  EXPECT_EQ(Parse({"help", "snapshot"}).command, CommandKind::Snapshot);
+
+  for (std::vector<std::string> bad :
+       std::vector<std::vector<std::string>>{{"snapshot"},
+                                             {"snapshot", "out.jpg"},
+                                             {"snapshot", ".png"},
+                                             {"snapshot", "dir/.png"},
+                                             {"snapshot", "a.png", "b.png"},
+                                             {"snapshot", "a.png", "--rate", "10"},
+                                             {"snapshot", "a.png", "--images", ""},
+                                             {"snapshot", "a.png", "--images"},
+                                             {"snapshot", "a.png", "--set", "Nope=1"},
+                                             {"snapshot", "a.png", "--block", "64"}}) {
+    std::string error;
+    Parse(bad, &error);
+    EXPECT_FALSE(error.empty()) << bad.back();
+  }
+}
+
 TEST(CliArgs, HelpAndVersionWinOverTheRest) {
   std::string error;
   ParsedArgs p = Parse({"render", "--no-such", "--help"}, &error);

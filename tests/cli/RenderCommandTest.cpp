@@ -14,6 +14,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstring>
+#include <limits>
 #include <sstream>
 #include <thread>
 
@@ -250,6 +251,10 @@ TEST(RenderCommand, FailuresExitWithStatusAndMessageAndWriteNothing) {
              TestNoise(2, 500, 0.5));
   WriteBytes(dir.Path("junk.wav"), "not audio at all");
   WriteBytes(dir.Path("old.wav"), "previous output");
+  // Rates the circuit model does not run at: below 8 kHz it runs away.
+  WriteAudio(dir.Path("slow.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1000, TestNoise(2, 500, 0.5));
+  WriteAudio(dir.Path("fast.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 384000,
+             TestNoise(1, 500, 0.5));
   ASSERT_EQ(symlink("in.wav", dir.Path("link.wav").c_str()), 0);
   const std::string in = dir.Path("in.wav"), old = dir.Path("old.wav");
   struct Case {
@@ -274,6 +279,11 @@ TEST(RenderCommand, FailuresExitWithStatusAndMessageAndWriteNothing) {
       {{"render", dir.Path("missing.wav"), old}, 1, "missing.wav: cannot read"},
       {{"render", dir.Path("junk.wav"), old}, 1, "junk.wav: cannot read"},
       {{"render", dir.Path("six.wav"), old}, 1, "six.wav: 6 channels"},
+      {{"render", dir.Path("slow.wav"), old},
+       1,
+       "slow.wav: 1000 Hz is not a sample rate Corvel runs at (8000 Hz to 192000 Hz)"},
+      {{"render", dir.Path("fast.wav"), old}, 1, "384000 Hz is not a sample rate Corvel runs at"},
+      {{"response", "--rate", "384000"}, 2, "expected a rate from 8000 to 192000 Hz"},
       {{"render", in, dir.Path("no/such/folder/out.wav")}, 1, "out.wav: cannot create"},
       {{"render", dir.Path("in96k.wav"), dir.Path("out.mp3")},
        1,
@@ -296,6 +306,65 @@ TEST(RenderCommand, FailuresExitWithStatusAndMessageAndWriteNothing) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(dir.List(), before);
     EXPECT_EQ(ReadBytes(old), "previous output");
+  }
+}
+
+// A NaN or infinite input sample is heard as silence: the file equals the
+// render of the same input with zeros there, in a float and an integer
+// encoding (where a NaN used to turn the rest of the file into zeros).
+TEST(RenderCommand, NonFiniteInputSamplesAreHeardAsSilence) {
+  TempDir dir;
+  Planar zeros = TestNoise(2, FRAMES, 0.5, 3);
+  Planar poisoned = zeros;
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    size_t channel, frame;
+    double value;
+  } bad[] = {{0, 100, std::nan("")}, {1, 5000, inf}, {0, 9000, -inf}};
+  for (const auto& b : bad) {
+    zeros[b.channel][b.frame] = 0.0;
+    poisoned[b.channel][b.frame] = b.value;
+  }
+  WriteAudio(dir.Path("zeros.wav"), SF_FORMAT_WAV | SF_FORMAT_DOUBLE, RATE, zeros);
+  WriteAudio(dir.Path("poisoned.wav"), SF_FORMAT_WAV | SF_FORMAT_DOUBLE, RATE, poisoned);
+  for (const char* encoding : {"f64", "s16"}) {
+    SCOPED_TRACE(encoding);
+    for (const char* name : {"zeros", "poisoned"}) {
+      const RunResult r = RunCorvel({"render", dir.Path(std::string(name) + ".wav"),
+                                     dir.Path(std::string(name) + "-out.wav"), "--encoding",
+                                     encoding, "-s", "Mid/Side=0", "-q"});
+      ASSERT_EQ(r.exitCode, 0) << r.err;
+    }
+    const Planar out = ReadAudioDouble(dir.Path("poisoned-out.wav"));
+    for (const auto& channel : out) {
+      ASSERT_TRUE(
+          std::all_of(channel.begin(), channel.end(), [](double x) { return std::isfinite(x); }));
+    }
+    ExpectSameBits(out, ReadAudioDouble(dir.Path("zeros-out.wav")));
+  }
+}
+
+// An input so large that the filters overflow gives a file without NaN or
+// infinity in every encoding, and the sound returns after it.
+TEST(RenderCommand, AnOverflowingInputLeavesOnlyFiniteSamples) {
+  TempDir dir;
+  Planar in = TestNoise(2, FRAMES, 0.5, 5);
+  for (size_t i = 2000; i < 2010; ++i) {
+    in[0][i] = 1e300;
+    in[1][i] = -1.7e308;
+  }
+  WriteAudio(dir.Path("in.wav"), SF_FORMAT_WAV | SF_FORMAT_DOUBLE, RATE, in);
+  for (const char* encoding : {"f64", "f32", "s24"}) {
+    SCOPED_TRACE(encoding);
+    const RunResult r = RunCorvel(
+        {"render", dir.Path("in.wav"), dir.Path("out.wav"), "--encoding", encoding, "-q"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const Planar out = ReadAudioDouble(dir.Path("out.wav"));
+    for (const auto& channel : out) {
+      ASSERT_TRUE(
+          std::all_of(channel.begin(), channel.end(), [](double x) { return std::isfinite(x); }));
+      EXPECT_GT(std::fabs(channel.back()), 0.0) << "the sound returned";
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 TEST(IPluginBase, ParsesChannelConfigurationsAndAnswersLegalIO) {
@@ -100,6 +101,30 @@ TEST_F(BufferRoad, AccumulatingAddsAndDoubleBuffersPassThrough) {
   ASSERT_TRUE(plug.ProcessBuffersAccumulating(0.0f, kFrames));
   EXPECT_EQ(fa[0], 2.0f);
   EXPECT_EQ(fb[0], 1.0f);
+}
+
+// What a float host receives is a finite float: a non-finite input sample
+// passes through as silence, a double beyond the float range as the largest
+// float of its sign.
+TEST_F(BufferRoad, FloatHostsReceiveFiniteSamplesOnly) {
+  plug.SetInputChannelConnections(0, 2, true);
+  plug.SetOutputChannelConnections(0, 2, true);
+  const float inf = std::numeric_limits<float>::infinity();
+  float in0[kFrames] = {std::numeric_limits<float>::quiet_NaN(), 0.5f, -inf, inf};
+  float in1[kFrames] = {1, 2, 3, 4};
+  float out0[kFrames], out1[kFrames];
+  float* ins[] = {in0, in1};
+  float* outs[] = {out0, out1};
+  ASSERT_TRUE(plug.AttachInputBuffers(0, 2, ins, kFrames));
+  plug.AttachOutputBuffers(0, 2, outs);
+  ASSERT_TRUE(plug.PassThroughBuffers(0.0f, kFrames));
+  EXPECT_EQ(std::vector<float>(out0, out0 + kFrames), (std::vector<float>{0, 0.5f, 0, 0}));
+
+  // A processing road whose doubles outgrow the float range.
+  plug.mOutputOverride = {1e300, -1e300, 3.4028235e38, -1e39};
+  ASSERT_TRUE(plug.ProcessBuffers(0.0f, kFrames));
+  const float max = std::numeric_limits<float>::max();
+  EXPECT_EQ(std::vector<float>(out0, out0 + kFrames), (std::vector<float>{max, -max, max, -max}));
 }
 
 TEST_F(BufferRoad, MoreFramesThanTheBlockSizeAreRefused) {

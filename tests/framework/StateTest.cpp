@@ -241,6 +241,33 @@ TEST(Presets, PresetListRoundTrips) {
   EXPECT_EQ(partial.UnserializePresets(&cut, 0), -1);
 }
 
+// A list that marks a stored preset empty leaves its bytes behind; whatever
+// fills the slot later holds one state, not the old bytes and a state.
+TEST(Presets, AnEmptiedSlotIsFilledWithOneState) {
+  StatePlugin source(2);
+  source.MakePreset("one", 1, 2, 3);
+  ByteChunk list;
+  ASSERT_TRUE(source.SerializePresets(&list));
+  StatePlugin target(2);
+  target.MakePreset("a", 4, 5, 6);
+  target.MakePreset("b", 7, 8, 9);
+  ASSERT_GT(target.UnserializePresets(&list, 0), 0); // marks preset 1 empty
+  ASSERT_FALSE(target.GetPresets().Get(1)->mInitialized);
+
+  ASSERT_TRUE(target.RestorePreset(1));
+  EXPECT_EQ(target.GetPresets().Get(1)->mChunk.Size(), 24);
+  ByteChunk again;
+  ASSERT_TRUE(target.SerializePresets(&again));
+  StatePlugin reader(2);
+  EXPECT_EQ(reader.UnserializePresets(&again, 0), again.Size());
+
+  StatePlugin maker(2);
+  ASSERT_GT(maker.UnserializePresets(&list, 0), 0);
+  maker.GetPresets().Get(1)->mChunk.PutBytes("old", 3);
+  maker.MakePreset("made", 1, 1, 1);
+  EXPECT_EQ(maker.GetPresets().Get(1)->mChunk.Size(), 24);
+}
+
 TEST(Presets, UserPresetName) {
   Core_PtrList<IPreset> presets;
   char name[MAX_PRESET_NAME_LEN];

@@ -36,10 +36,11 @@ public:
 
 class TestPlugin : public IPluginStandalone {
 public:
-  explicit TestPlugin(int nParams = 3, const char* channelIO = "1-1 2-2", int nPresets = 1)
+  explicit TestPlugin(int nParams = 3, const char* channelIO = "1-1 2-2", int nPresets = 1,
+                      bool doesChunks = false)
       : IPluginStandalone(IPluginInstanceInfo{}, nParams, channelIO, nPresets, "Test", "", "Maker",
                           0x00030100, MakeFourCharCode("Tst1"), MakeFourCharCode("Mkr1"), 0, false,
-                          false, false, 0) {}
+                          doesChunks, false, 0) {}
 
   void OnParamChange(int idx) override {
     Core_MutexLock lock(GetMutex());
@@ -48,6 +49,19 @@ public:
   void InformHostOfParamChange(int idx, double normalized) override {
     mInformed.push_back({idx, normalized});
   }
+  // With mOutputOverride set, processing writes its values (repeated) to
+  // every output instead of passing the input through.
+  void ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames) override {
+    if (mOutputOverride.empty()) {
+      IPluginStandalone::ProcessDoubleReplacing(inputs, outputs, nFrames);
+      return;
+    }
+    for (int c = 0; c < NOutChannels(); ++c) {
+      for (int s = 0; s < nFrames; ++s) {
+        outputs[c][s] = mOutputOverride[static_cast<size_t>(s) % mOutputOverride.size()];
+      }
+    }
+  }
 
   struct Informed {
     int idx;
@@ -55,4 +69,5 @@ public:
   };
   std::vector<int> mChanged;
   std::vector<Informed> mInformed;
+  std::vector<double> mOutputOverride;
 };

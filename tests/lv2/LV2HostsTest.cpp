@@ -25,6 +25,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <ostream>
 #include <set>
@@ -194,7 +196,7 @@ TEST_P(LV2InfoTest, ListsThirteenControlsFromTheParameterTable) {
   EXPECT_TRUE(Has(info.header.at("Optional Features"), "#hardRTCapable"));
   EXPECT_EQ(info.header.count("Required Features"), 0u);
   ASSERT_EQ(info.header.count("Presets"), 1u);
-  EXPECT_EQ(info.header.at("Presets"), std::vector<std::string>{"-"});
+  EXPECT_EQ(info.header.at("Presets"), std::vector<std::string>{"Default"});
 
   ASSERT_EQ(info.ports.size(), static_cast<size_t>(kNumCorvelParams + 2 * v.nChannels));
   for (int i = 0; i < kNumCorvelParams; ++i) {
@@ -209,11 +211,25 @@ TEST_P(LV2InfoTest, ListsThirteenControlsFromTheParameterTable) {
     EXPECT_EQ(Number(port, "Maximum"), param.maxValue);
     EXPECT_EQ(Number(port, "Default"), param.defaultValue);
     ASSERT_EQ(port.count("Properties"), 1u);
-    EXPECT_TRUE(Has(port.at("Properties"), std::string(kLv2) + "integer"));
+    const auto& properties = port.at("Properties");
+    EXPECT_TRUE(Has(properties, std::string(kLv2) + "integer"));
+    // The switches are a choice of two named states, not toggles: "Mid/Side"
+    // as a toggle would read backwards (its 1 is left/right).
     const bool isSwitch = i == kBypass || i == kOversampling || i == kMidSide;
-    EXPECT_EQ(Has(port.at("Properties"), std::string(kLv2) + "toggled"), isSwitch);
+    EXPECT_EQ(Has(properties, std::string(kLv2) + "enumeration"), isSwitch);
+    EXPECT_FALSE(Has(properties, std::string(kLv2) + "toggled"));
+    // The mono plug-in does not show what cannot act on one channel.
+    const bool stereoOnly = i == kLowGainR || i == kHighGainR || i == kOutR || i == kMidSide;
+    EXPECT_EQ(Has(properties, "port-props#notOnGUI"), v.nChannels == 1 && stereoOnly);
   }
-  // Output gain reads in dB, the switches with words where a bare 0/1 misleads.
+  // Every control is stepped, and a step number has no unit: "7 %" for the
+  // seventh step meant nothing. (lv2info does not list units.)
+  std::ifstream turtle(std::string(CORVEL_LV2_BUNDLE_DIR) + "/corvel.ttl");
+  const std::string description((std::istreambuf_iterator<char>(turtle)),
+                                std::istreambuf_iterator<char>());
+  ASSERT_FALSE(description.empty());
+  EXPECT_EQ(description.find("units:unit"), std::string::npos);
+  // Output gain reads in dB, the switches with the words of their states.
   for (int i : {kOutL, kOutR}) {
     const auto& points = info.ports[static_cast<size_t>(i)].at("Scale Points");
     EXPECT_EQ(points.size(), 21u);
@@ -221,10 +237,18 @@ TEST_P(LV2InfoTest, ListsThirteenControlsFromTheParameterTable) {
     EXPECT_TRUE(Has(points, "10 = \"0.0 dB\""));
     EXPECT_TRUE(Has(points, "20 = \"+5.0 dB\""));
   }
-  EXPECT_TRUE(
-      Has(info.ports[static_cast<size_t>(kMidSide)].at("Scale Points"), "0 = \"Mid/Side\""));
-  EXPECT_TRUE(
-      Has(info.ports[static_cast<size_t>(kOversampling)].at("Scale Points"), "1 = \"16x\""));
+  const struct {
+    int idx;
+    const char* zero;
+    const char* one;
+  } switches[] = {
+      {kBypass, "Off", "On"}, {kOversampling, "Off", "16x"}, {kMidSide, "Mid/Side", "Left/Right"}};
+  for (const auto& sw : switches) {
+    const auto& points = info.ports[static_cast<size_t>(sw.idx)].at("Scale Points");
+    EXPECT_EQ(points.size(), 2u);
+    EXPECT_TRUE(Has(points, std::string("0 = \"") + sw.zero + "\""));
+    EXPECT_TRUE(Has(points, std::string("1 = \"") + sw.one + "\""));
+  }
 
   const char* const kDesignations[2][2] = {{"#center", ""}, {"#left", "#right"}};
   for (int ch = 0; ch < v.nChannels; ++ch) {

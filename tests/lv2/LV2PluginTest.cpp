@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -184,11 +185,54 @@ TEST_P(LV2Plugin, ControlChangesApplyClampedAndNaNIsIgnored) {
   EXPECT_EQ(FirstDifference(render(nan, nan), limits), -1);
 }
 
-TEST_P(LV2Plugin, HostileCallsAreSurvived) {
-  for (double rate : {0.0, -48000.0, std::nan(""), std::numeric_limits<double>::infinity()}) {
+// A host at a rate the circuit model does not run at gets no instance.
+TEST_P(LV2Plugin, InstantiatesAtTheSupportedRatesOnly) {
+  for (double rate : {0.0, -48000.0, std::nan(""), std::numeric_limits<double>::infinity(), 1.0,
+                      1000.0, 7999.0, 192001.0, 384000.0}) {
     LV2TestInstance plug(mDescriptor, GetParam().nChannels, rate, HostFeatures::None());
     EXPECT_FALSE(plug.Ok()) << "rate " << rate;
   }
+  for (double rate : {8000.0, 192000.0}) {
+    LV2TestInstance plug(mDescriptor, GetParam().nChannels, rate, HostFeatures::None());
+    EXPECT_TRUE(plug.Ok()) << "rate " << rate;
+  }
+}
+
+// A NaN or infinite input sample is heard as silence, with the bypass and
+// the controls changing around it: the output equals that of zeros there.
+TEST_P(LV2Plugin, NonFiniteInputSamplesAreHeardAsSilence) {
+  Channels poisoned = mIn, zeros = mIn;
+  const float inf = std::numeric_limits<float>::infinity();
+  const struct {
+    size_t frame;
+    float value;
+  } bad[] = {{100, std::numeric_limits<float>::quiet_NaN()}, {5000, inf}, {9000, -inf}};
+  for (const auto& b : bad) {
+    poisoned[0][b.frame] = b.value;
+    zeros[0][b.frame] = 0.0f;
+  }
+  auto render = [&](const Channels& in) {
+    LV2TestInstance plug(mDescriptor, GetParam().nChannels, kRate, HostFeatures::None());
+    Channels out = Silence(GetParam().nChannels, kFrames);
+    plug.SetControls(kBefore);
+    plug.Control(kBypass) = 1.0f;
+    plug.Activate();
+    plug.Run(in, out, 0, 4096, 256);
+    plug.Control(kBypass) = 0.0f;
+    plug.Run(in, out, 4096, kChangeAt, 256);
+    plug.SetControls(kAfter);
+    plug.Run(in, out, kChangeAt, kFrames, 256);
+    return out;
+  };
+  const Channels a = render(poisoned);
+  for (const auto& channel : a) {
+    ASSERT_TRUE(
+        std::all_of(channel.begin(), channel.end(), [](float x) { return std::isfinite(x); }));
+  }
+  EXPECT_EQ(FirstDifference(a, render(zeros)), -1);
+}
+
+TEST_P(LV2Plugin, HostileCallsAreSurvived) {
 
   // A null feature list, which hosts must not pass.
   LV2TestInstance plug(mDescriptor, GetParam().nChannels, kRate, nullptr);

@@ -9,6 +9,7 @@
 //
 // No exception leaves a door, and a null pointer where memory was expected
 // gets kAUBindingErr_BadArgument rather than a crash.
+#include "CorvelAUEditor.h"
 #include "CorvelIdentity.h"
 #include "EffectFactory.h"
 #include "IPluginAUTypes.h"
@@ -34,7 +35,12 @@ IPluginAU* MakePlug(void* memory) {
   static Core_Mutex sMutex;
   Core_MutexLock lock(sMutex);
   const IPluginInstanceInfo info{CORVEL_AU_BUNDLE_ID, kViewFactoryClassName};
-  return MakeEffect(info, memory);
+  IPluginAU* pPlug = MakeEffect(info, memory);
+  if (pPlug) {
+    // The editor is made when a host asks for a view, not before.
+    pPlug->SetEditorMaker(&MakeCorvelAUEditor);
+  }
+  return pPlug;
 }
 
 // What every opened instance gets before the host sees it.
@@ -152,9 +158,9 @@ ComponentResult DispatchUnitSelector(IPluginAU* pPlug, SInt16 what, const Slots&
       break;
     return pPlug->DoAddRenderNotify(slots.Pointer<AURenderCallback>(1), slots.Pointer<void*>(2));
   case kAudioUnitRemoveRenderNotifySelect:
-    if (!slots.Has(1))
+    if (!slots.Has(2))
       break;
-    return pPlug->DoRemoveRenderNotify(slots.Pointer<AURenderCallback>(1));
+    return pPlug->DoRemoveRenderNotify(slots.Pointer<AURenderCallback>(1), slots.Pointer<void*>(2));
   case kAudioUnitScheduleParametersSelect:
     if (!slots.Has(2))
       break;
@@ -347,9 +353,9 @@ OSStatus AUMethodAddRenderNotify(void* self, AURenderCallback proc, void* userDa
   return pPlug ? pPlug->DoAddRenderNotify(proc, userData) : kAUBindingErr_BadArgument;
 }
 
-OSStatus AUMethodRemoveRenderNotify(void* self, AURenderCallback proc, void* /*userData*/) {
+OSStatus AUMethodRemoveRenderNotify(void* self, AURenderCallback proc, void* userData) {
   IPluginAU* pPlug = PlugOfRecord(self);
-  return pPlug ? pPlug->DoRemoveRenderNotify(proc) : kAUBindingErr_BadArgument;
+  return pPlug ? pPlug->DoRemoveRenderNotify(proc, userData) : kAUBindingErr_BadArgument;
 }
 
 OSStatus AUMethodScheduleParameters(void* self, const AudioUnitParameterEvent* events,

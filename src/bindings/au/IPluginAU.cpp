@@ -310,9 +310,12 @@ OSStatus IPluginAU::DoAddPropertyListener(AudioUnitPropertyID propID,
     return kAUBindingErr_BadArgument;
   }
   Core_MutexLock lock(GetMutex());
+  // One proc may serve several listeners, told apart by their user data; only
+  // the very same registration again is not a second entry.
   for (int i = 0; i < mPropertyListeners.GetSize(); ++i) {
     const ListenerRecord* pListener = mPropertyListeners.Get(i);
-    if (pListener->mPropID == propID && pListener->mListenerProc == proc) {
+    if (pListener->mPropID == propID && pListener->mListenerProc == proc &&
+        pListener->mProcArgs == userData) {
       return noErr;
     }
   }
@@ -327,11 +330,12 @@ OSStatus IPluginAU::DoAddPropertyListener(AudioUnitPropertyID propID,
 OSStatus IPluginAU::DoRemovePropertyListener(AudioUnitPropertyID propID,
                                              AudioUnitPropertyListenerProc proc) {
   Core_MutexLock lock(GetMutex());
-  for (int i = 0; i < mPropertyListeners.GetSize(); ++i) {
+  // Without user data to tell them apart, every registration of the proc for
+  // the property goes.
+  for (int i = mPropertyListeners.GetSize() - 1; i >= 0; --i) {
     const ListenerRecord* pListener = mPropertyListeners.Get(i);
     if (pListener->mPropID == propID && pListener->mListenerProc == proc) {
       mPropertyListeners.Delete(i, true);
-      break;
     }
   }
   return noErr;
@@ -378,10 +382,12 @@ OSStatus IPluginAU::DoAddRenderNotify(AURenderCallback proc, void* refCon) {
   return noErr;
 }
 
-OSStatus IPluginAU::DoRemoveRenderNotify(AURenderCallback proc) {
+OSStatus IPluginAU::DoRemoveRenderNotify(AURenderCallback proc, void* refCon) {
   Core_MutexLock lock(GetMutex());
+  // One proc may be added with several refCons; only the pair asked for goes.
   for (int i = 0; i < mRenderNotify.GetSize(); ++i) {
-    if (mRenderNotify.Get(i)->inputProc == proc) {
+    const AURenderCallbackStruct* pNotify = mRenderNotify.Get(i);
+    if (pNotify->inputProc == proc && pNotify->inputProcRefCon == refCon) {
       mRenderNotify.Delete(i, true);
       break;
     }

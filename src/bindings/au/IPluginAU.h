@@ -132,13 +132,18 @@ public:
   Status DoSetParameter(PropertyID paramID, Scope scope, Element element, float value);
   Status DoScheduleParameters(const AudioUnitParameterEvent* pEvents, std::uint32_t nEvents);
   Status DoReset();
+  // A listener is a property, a proc and user data: one proc may listen with
+  // several user data; the same three again add nothing.
   Status DoAddPropertyListener(PropertyID propID, PropertyListener proc, void* userData);
+  // Every listener of the property with that proc goes, whatever its user data.
   Status DoRemovePropertyListener(PropertyID propID, PropertyListener proc);
   Status DoRemovePropertyListenerWithUserData(PropertyID propID, PropertyListener proc,
                                               void* userData);
   Status DoAddRenderNotify(RenderCallback proc, void* refCon);
-  Status DoRemoveRenderNotify(RenderCallback proc);
+  // The first notification with this proc and this refCon goes; noErr either way.
+  Status DoRemoveRenderNotify(RenderCallback proc, void* refCon);
   // Render of one output bus for one timestamp (the action flags are not read).
+  // kAudioUnitErr_Uninitialized, with nothing touched, unless initialised.
   Status DoRender(std::uint32_t* ioActionFlags, const AudioTimeStamp* pTimeStamp,
                   std::uint32_t outputBusIdx, std::uint32_t nFrames, AudioBufferList* pBufferList);
   Status DoMIDIEvent(std::uint32_t status, std::uint32_t data1, std::uint32_t data2,

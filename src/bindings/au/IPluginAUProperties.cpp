@@ -11,7 +11,6 @@
 #include "IPluginAUTypes.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -209,7 +208,7 @@ OSStatus IPluginAU::GetProperty(AudioUnitPropertyID propID, AudioUnitScope scope
     }
     return GetParameterValueStrings(element, pSize, pData, capacity);
   case kAudioUnitProperty_GetUIComponentList: {
-    if (!GetGUI()) {
+    if (!CanMakeEditor()) {
       return kAudioUnitErr_InvalidProperty;
     }
     if (auto done = AnswerSize(pSize, sizeof(ComponentDescription), pData, capacity)) {
@@ -309,7 +308,7 @@ OSStatus IPluginAU::GetProperty(AudioUnitPropertyID propID, AudioUnitScope scope
   }
   case kAudioUnitProperty_CocoaUI: {
     SInt32 systemVersion = 0;
-    if (!GetGUI() || Gestalt(gestaltSystemVersion, &systemVersion) != noErr ||
+    if (!CanMakeEditor() || Gestalt(gestaltSystemVersion, &systemVersion) != noErr ||
         systemVersion < kMinSystemVersionForCocoaUI) {
       return kAudioUnitErr_InvalidProperty;
     }
@@ -405,8 +404,7 @@ OSStatus IPluginAU::SetProperty(AudioUnitPropertyID propID, AudioUnitScope scope
     if (fits(sizeof sampleRate)) {
       std::memcpy(&sampleRate, pData, sizeof sampleRate);
     }
-    // The effect divides by the rate every sample.
-    if (!(std::isfinite(sampleRate) && sampleRate > 0.0)) {
+    if (!IsSampleRateSupported(sampleRate)) {
       return kAudioUnitErr_InvalidPropertyValue;
     }
     SetSampleRate(sampleRate);

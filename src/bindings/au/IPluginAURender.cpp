@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <bitset>
-#include <cmath>
 #include <cstdio>
 #include <new>
 
@@ -23,7 +22,8 @@ AudioStreamBasicDescription MakeDefaultASBD(double sampleRate, int nChannels, bo
   AudioStreamBasicDescription asbd{};
   asbd.mSampleRate = sampleRate;
   asbd.mFormatID = kAudioFormatLinearPCM;
-  asbd.mFormatFlags = kAudioFormatFlagIsFloat | kAudioFormatFlagIsPacked;
+  asbd.mFormatFlags =
+      kAudioFormatFlagIsFloat | kAudioFormatFlagsNativeEndian | kAudioFormatFlagIsPacked;
   const UInt32 channels = static_cast<UInt32>(std::max(nChannels, 0));
   if (interleaved) {
     asbd.mBytesPerPacket = asbd.mBytesPerFrame = kBytesPerSample * channels;
@@ -36,6 +36,19 @@ AudioStreamBasicDescription MakeDefaultASBD(double sampleRate, int nChannels, bo
   asbd.mBitsPerChannel = 8 * kBytesPerSample;
   asbd.mReserved = 0;
   return asbd;
+}
+
+// Whether a stream description is the one layout render exchanges: linear
+// PCM, one buffer per channel of 32-bit floats in the processor's own byte
+// order. Anything else would be read and written as such floats all the same,
+// so it is refused rather than accepted and misread.
+bool IsFloatBufferFormat(const AudioStreamBasicDescription& asbd) {
+  const UInt32 flags = asbd.mFormatFlags;
+  return asbd.mFormatID == kAudioFormatLinearPCM && (flags & kAudioFormatFlagIsFloat) &&
+         !(flags & kAudioFormatFlagIsSignedInteger) && (flags & kAudioFormatFlagIsNonInterleaved) &&
+         (flags & kAudioFormatFlagIsBigEndian) == kAudioFormatFlagsNativeEndian &&
+         asbd.mBitsPerChannel == 8 * kBytesPerSample && asbd.mBytesPerFrame == kBytesPerSample &&
+         asbd.mBytesPerPacket == kBytesPerSample && asbd.mFramesPerPacket == 1;
 }
 
 // Appends a new record the list then owns; throws bad_alloc when memory runs out.
@@ -209,13 +222,12 @@ OSStatus IPluginAU::SetStreamFormat(AudioUnitScope scope, AudioUnitElement eleme
   }
   const UInt32 nChannels = pASBD->mChannelsPerFrame;
   // More channels than the input buffer list holds are refused, and so is a
-  // rate the effect could not divide by.
+  // rate the plug-in does not run at (0 leaves the rate as it is).
   const bool accepted =
       nChannels > 0 && nChannels <= static_cast<UInt32>(kMaxBusChannels) &&
       CheckLegalIO(scope, static_cast<int>(element), static_cast<int>(nChannels)) &&
-      pASBD->mFormatID == kAudioFormatLinearPCM &&
-      (pASBD->mFormatFlags & (kAudioFormatFlagIsFloat | kAudioFormatFlagIsPacked)) &&
-      std::isfinite(pASBD->mSampleRate);
+      IsFloatBufferFormat(*pASBD) &&
+      (pASBD->mSampleRate == 0.0 || IsSampleRateSupported(pASBD->mSampleRate));
   if (accepted) {
     pBus->mNHostChannels = static_cast<int>(nChannels);
     if (pASBD->mSampleRate > 0.0) {
@@ -372,6 +384,12 @@ OSStatus IPluginAU::PullInputs(const AudioTimeStamp* pTimeStamp, UInt32 nFrames)
 
 OSStatus IPluginAU::RenderProc(const AudioTimeStamp* pTimeStamp, UInt32 outputBusIdx,
                                UInt32 nFrames, AudioBufferList* pBufferList) {
+  // Before Initialize the effect's settings are not in place (processing
+  // would divide by targets never set): nothing is pulled, processed or
+  // called back.
+  if (!mActive) {
+    return kAudioUnitErr_Uninitialized;
+  }
   BusChannels* pOut = mOutBuses.Get(static_cast<int>(std::min<UInt32>(outputBusIdx, 0x7FFFFFFF)));
   if (!pTimeStamp || !(pTimeStamp->mFlags & kAudioTimeStampSampleTimeValid) || !pOut ||
       nFrames > static_cast<UInt32>(GetBlockSize()) || !pBufferList) {

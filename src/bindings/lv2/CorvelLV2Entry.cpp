@@ -8,7 +8,6 @@
 #include "EffectFactory.h"
 #include "IPluginLV2.h"
 
-#include <cmath>
 #include <memory>
 
 namespace {
@@ -33,8 +32,8 @@ int ChannelsOf(const LV2_Descriptor* descriptor);
 
 LV2_Handle Instantiate(const LV2_Descriptor* descriptor, double sampleRate, const char* bundlePath,
                        const LV2_Feature* const* features) {
-  // The effect divides by the rate every sample.
-  if (!descriptor || !std::isfinite(sampleRate) || sampleRate <= 0.0) {
+  // A rate the effect does not run at is refused by PrepareForHost.
+  if (!descriptor) {
     return nullptr;
   }
   try {

@@ -7,7 +7,8 @@
 // and writes manifest.ttl, corvel.ttl and presets.ttl into OUT_DIR. It
 // constructs the effect as the plug-in does and takes every port's name,
 // range, default, unit and kind, the plug-in and maker names and the factory
-// presets from it; symbols and step labels come from CorvelLV2Ports.h. Exits
+// presets from it; symbols, step labels, the controls the mono plug-in does
+// not show and the preset labels come from CorvelLV2Ports.h. Exits
 // non-zero, saying why, when a template is missing, a field is unknown or a
 // parameter has a unit the description cannot express.
 #include "CorvelIdentity.h"
@@ -71,6 +72,9 @@ std::vector<std::pair<int, std::string>> StepLabels(ECorvelLV2Steps steps) {
       labels.emplace_back(static_cast<int>(v), GainLabel(CORVEL_OUTPUT_GAINS[v]));
     }
     break;
+  case ECorvelLV2Steps::kBypass:
+    labels = {{0, "Off"}, {1, "On"}};
+    break;
   case ECorvelLV2Steps::kOversampling:
     labels = {{0, "Off"}, {1, "16x"}};
     break;
@@ -96,7 +100,13 @@ std::string UnitOf(const char* label, int paramIdx) {
 std::string ControlPort(const IParam& param, int paramIdx, const LV2PortLayout& layout) {
   const CorvelLV2Port& port = CORVEL_LV2_PORTS[static_cast<size_t>(paramIdx)];
   const bool integer = param.Type() != IParam::kTypeDouble && param.GetStep() == 1.0;
-  const bool toggled = integer && param.GetMin() == 0.0 && param.GetMax() == 1.0;
+  const auto labels = StepLabels(port.steps);
+  // A switch with a name for each state is a choice between the two names
+  // (a toggle would show "Mid/Side" checked for left/right); one without
+  // names stays a toggle.
+  const bool twoStates = integer && param.GetMin() == 0.0 && param.GetMax() == 1.0;
+  const bool enumeration = twoStates && labels.size() == 2;
+  const bool hidden = layout.mNChannels == 1 && !port.actsOnMono;
   // The oversampling switch has no host name in the effect; LV2 needs one.
   const char* name =
       param.GetNameForHost()[0] ? param.GetNameForHost() : CorvelParamDisplayName(paramIdx);
@@ -110,15 +120,23 @@ std::string ControlPort(const IParam& param, int paramIdx, const LV2PortLayout& 
       << "\t\tlv2:maximum " << Number(param.GetMax());
   if (integer) {
     out << " ;\n\t\tlv2:portProperty lv2:integer";
-    if (toggled) {
+    if (enumeration) {
+      out << " ,\n\t\t\tlv2:enumeration";
+    } else if (twoStates) {
       out << " ,\n\t\t\tlv2:toggled";
     }
+    if (hidden) {
+      out << " ,\n\t\t\tpprops:notOnGUI";
+    }
+  } else if (hidden) {
+    out << " ;\n\t\tlv2:portProperty pprops:notOnGUI";
   }
-  const std::string unit = UnitOf(param.GetLabelForHost(), paramIdx);
+  // A step number is no quantity: the label of a stepped control (the
+  // effect's "%") would read "7 %" for the seventh step.
+  const std::string unit = integer ? "" : UnitOf(param.GetLabelForHost(), paramIdx);
   if (!unit.empty()) {
     out << " ;\n\t\tunits:unit " << unit;
   }
-  const auto labels = StepLabels(port.steps);
   for (size_t i = 0; i < labels.size(); ++i) {
     out << (i == 0 ? " ;\n\t\tlv2:scalePoint [\n" : " , [\n") << "\t\t\trdfs:label "
         << Quoted(labels[i].second) << " ;\n\t\t\trdf:value " << labels[i].first << "\n\t\t]";
@@ -172,9 +190,12 @@ void WritePresets(IPluginLV2& plug, std::string& manifest, std::string& presets)
       if (!plug.GetPresets().Get(p)->mInitialized || !plug.RestorePreset(p)) {
         continue;
       }
+      const std::string label = static_cast<size_t>(p) < CORVEL_LV2_PRESET_LABELS.size()
+                                    ? CORVEL_LV2_PRESET_LABELS[static_cast<size_t>(p)]
+                                    : plug.GetPresetName(p);
       const std::string head = "\n<" + PresetUri(uri, p) +
                                ">\n\ta pset:Preset ;\n\tlv2:appliesTo <" + uri +
-                               "> ;\n\trdfs:label " + Quoted(plug.GetPresetName(p));
+                               "> ;\n\trdfs:label " + Quoted(label);
       manifest += head + " ;\n\trdfs:seeAlso <presets.ttl> .\n";
       presets += head + " ;\n\tlv2:port ";
       for (int i = 0; i < plug.NParams(); ++i) {

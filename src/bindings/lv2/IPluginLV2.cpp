@@ -63,7 +63,8 @@ IPluginLV2::IPluginLV2(IPluginInstanceInfo instanceInfo, int nParams, const char
 }
 
 bool IPluginLV2::PrepareForHost() {
-  if (mNChannels < 1 || mNChannels > 2 || !LegalIO(mNChannels, mNChannels)) {
+  if (mNChannels < 1 || mNChannels > 2 || !LegalIO(mNChannels, mNChannels) ||
+      !IsSampleRateSupported(GetSampleRate())) {
     return false;
   }
   const int nParams = NParams();

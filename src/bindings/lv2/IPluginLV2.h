@@ -49,8 +49,9 @@ public:
 
   // Instantiation class, once the effect is constructed: sample rate, block
   // size, channel connections and the port tables. False when the channel
-  // count is not a legal configuration of the effect or memory ran out; the
-  // instance must then not be used.
+  // count is not a legal configuration of the effect, the host's sample rate
+  // is not one the effect runs at, or memory ran out; the instance must then
+  // not be used.
   bool PrepareForHost();
   // Instantiation class: takes over another instance's block size and port
   // connections, then prepares as PrepareForHost does. Used to replace an

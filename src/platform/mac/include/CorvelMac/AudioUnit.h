@@ -94,6 +94,8 @@ enum : OSStatus {
   kAudioUnitErr_InvalidParameter = -10878,
   kAudioUnitErr_InvalidElement = -10877,
   kAudioUnitErr_InvalidScope = -10866,
+  // A render (or another call that needs it) before Initialize or after Uninitialize.
+  kAudioUnitErr_Uninitialized = -10867,
   kAudioUnitErr_InvalidPropertyValue = -10851,
   kAudioUnitErr_PropertyNotInUse = -10850,
 };
@@ -300,6 +302,7 @@ struct AUHostVersionIdentifier {
   CFStringRef hostName;
   NumVersion hostVersion;
 };
+static_assert(sizeof(AUHostVersionIdentifier) == 16);
 
 // Value of kAudioUnitProperty_HostCallbacks: the host's user data and the
 // procs through which a unit asks for musical time. Any proc may be null.
@@ -316,13 +319,20 @@ using HostCallback_GetTransportState = OSStatus (*)(void* inHostUserData, Boolea
                                                     Boolean* outIsCycling,
                                                     Float64* outCycleStartBeat,
                                                     Float64* outCycleEndBeat);
+// The same as the transport state, with whether the host is recording.
+using HostCallback_GetTransportState2 =
+    OSStatus (*)(void* inHostUserData, Boolean* outIsPlaying, Boolean* outIsRecording,
+                 Boolean* outTransportStateChanged, Float64* outCurrentSampleInTimeLine,
+                 Boolean* outIsCycling, Float64* outCycleStartBeat, Float64* outCycleEndBeat);
+// Hosts of older interfaces hand over only the first four members (32 bytes).
 struct HostCallbackInfo {
   void* hostUserData;
   HostCallback_GetBeatAndTempo beatAndTempoProc;
   HostCallback_GetMusicalTimeLocation musicalTimeLocationProc;
   HostCallback_GetTransportState transportStateProc;
+  HostCallback_GetTransportState2 transportStateProc2;
 };
-static_assert(sizeof(HostCallbackInfo) == 32);
+static_assert(sizeof(HostCallbackInfo) == 40);
 
 extern "C" {
 

@@ -52,10 +52,21 @@ enum : OSStatus {
   kCorvelMacErr_UnknownSelector = -29104,
 };
 
-// A packed release number as hosts announce themselves. Only the two leading
-// members are read by anything here.
+// A packed release number as hosts announce themselves: the four bytes of a
+// 32-bit number 0xMMmmSSnn (major, minor and bug fix, stage, non-release
+// revision) as the processor stores it, so on a little-endian processor the
+// major revision is the last byte.
 struct NumVersion {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
   UInt8 majorRev;
   UInt8 minorAndBugRev;
-  UInt8 reserved[2];
+  UInt8 stage;
+  UInt8 nonRelRev;
+#else
+  UInt8 nonRelRev;
+  UInt8 stage;
+  UInt8 minorAndBugRev;
+  UInt8 majorRev;
+#endif
 };
+static_assert(sizeof(NumVersion) == 4);
