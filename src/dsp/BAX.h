@@ -128,16 +128,22 @@ public:
   double SmoothedL() const { return mL; }
   double SmoothedH() const { return mH; }
 
-private:
-  // s = T (1 - z^-1) / (1 + z^-1), multiplied through by (1 + z^-1)^4.
-  std::array<double, 5> Bilinear(const std::array<double, 5>& P) const {
+  // s = T (1 - z^-1) / (1 + z^-1), multiplied through by (1 + z^-1)^4, for frequency scale t
+  // and its powers.
+  static std::array<double, 5> Bilinear(const std::array<double, 5>& P, double t, double t2,
+                                        double t3, double t4) {
     return {
-        P[0] + P[1] * mT + P[2] * mT2 + P[3] * mT3 + P[4] * mT4,
-        4.0 * P[0] + 2.0 * P[1] * mT - 2.0 * P[3] * mT3 - 4.0 * P[4] * mT4,
-        6.0 * P[0] - 2.0 * P[2] * mT2 + 6.0 * P[4] * mT4,
-        4.0 * P[0] - 2.0 * P[1] * mT + 2.0 * P[3] * mT3 - 4.0 * P[4] * mT4,
-        P[0] - P[1] * mT + P[2] * mT2 - P[3] * mT3 + P[4] * mT4,
+        P[0] + P[1] * t + P[2] * t2 + P[3] * t3 + P[4] * t4,
+        4.0 * P[0] + 2.0 * P[1] * t - 2.0 * P[3] * t3 - 4.0 * P[4] * t4,
+        6.0 * P[0] - 2.0 * P[2] * t2 + 6.0 * P[4] * t4,
+        4.0 * P[0] - 2.0 * P[1] * t + 2.0 * P[3] * t3 - 4.0 * P[4] * t4,
+        P[0] - P[1] * t + P[2] * t2 - P[3] * t3 + P[4] * t4,
     };
+  }
+
+private:
+  std::array<double, 5> Bilinear(const std::array<double, 5>& P) const {
+    return Bilinear(P, mT, mT2, mT3, mT4);
   }
 
   // Each column of a table summed over its rows in table order. A zero entry adds nothing, so

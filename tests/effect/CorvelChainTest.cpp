@@ -77,32 +77,36 @@ TEST(CorvelChain, BypassCopiesTheInputExactly) {
 }
 
 TEST(CorvelChain, OutputDoesNotDependOnBlockSizeOrAliasing) {
-  for (const Mode& m : kModes) {
-    Stereo in = Noise(0.5, 2048);
-    Stereo reference;
-    for (int block : {512, 37, 1}) {
-      auto plug = MakeCorvel(kRate);
-      SetMode(*plug, m);
-      Stereo out = Render(*plug, in, block);
-      if (reference.l.empty()) {
-        reference = out;
-      } else {
-        ASSERT_EQ(out.l, reference.l) << "block " << block;
-        ASSERT_EQ(out.r, reference.r) << "block " << block;
+  for (ChainBuild build : RunnableBuilds()) {
+    for (const Mode& m : kModes) {
+      SCOPED_TRACE(::testing::Message() << ChainBuildName(build) << " mode " << m.bypass
+                                        << m.oversampling << m.leftRight);
+      Stereo in = Noise(0.5, 2048);
+      Stereo reference;
+      for (int block : {512, 37, 1}) {
+        auto plug = MakeCorvel(kRate, 512, build);
+        SetMode(*plug, m);
+        Stereo out = Render(*plug, in, block);
+        if (reference.l.empty()) {
+          reference = out;
+        } else {
+          ASSERT_EQ(out.l, reference.l) << "block " << block;
+          ASSERT_EQ(out.r, reference.r) << "block " << block;
+        }
       }
+      // In place: the output buffers are the input buffers.
+      auto plug = MakeCorvel(kRate, 512, build);
+      SetMode(*plug, m);
+      Stereo buf = in;
+      for (size_t pos = 0; pos < buf.l.size(); pos += 512) {
+        double* io[] = {buf.l.data() + pos, buf.r.data() + pos};
+        plug->AttachInputBuffers(0, 2, io, 512);
+        plug->AttachOutputBuffers(0, 2, io);
+        plug->ProcessBuffers(0.0, 512);
+      }
+      EXPECT_EQ(buf.l, reference.l);
+      EXPECT_EQ(buf.r, reference.r);
     }
-    // In place: the output buffers are the input buffers.
-    auto plug = MakeCorvel(kRate);
-    SetMode(*plug, m);
-    Stereo buf = in;
-    for (size_t pos = 0; pos < buf.l.size(); pos += 512) {
-      double* io[] = {buf.l.data() + pos, buf.r.data() + pos};
-      plug->AttachInputBuffers(0, 2, io, 512);
-      plug->AttachOutputBuffers(0, 2, io);
-      plug->ProcessBuffers(0.0, 512);
-    }
-    EXPECT_EQ(buf.l, reference.l);
-    EXPECT_EQ(buf.r, reference.r);
   }
 }
 
