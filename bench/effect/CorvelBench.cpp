@@ -8,8 +8,9 @@
 //   os16     rest, preamp oversampled 16 times
 //   silence  rest, zeros in, after 10 s of signal and 60 s of zeros (decaying
 //            filter states must not slow it down)
-// BM_CorvelChainBuild runs "rest" and "moving" once per build of the chain the
-// processor supports, narrowest first, to show what each instruction set buys.
+// BM_CorvelChainBuild runs "rest", "moving" and "os16" once per build of the
+// chain the processor supports, the plain reference chain first, to show what
+// each instruction set buys.
 #include "Corvel.h"
 
 #include <benchmark/benchmark.h>
@@ -29,7 +30,8 @@ constexpr const char* kScenarioNames[] = {"rest", "moving", "midside", "os16", "
 
 class Session {
 public:
-  Session() : mPlug(IPluginInstanceInfo{}), mL(kBlock), mR(kBlock), mOutL(kBlock), mOutR(kBlock) {
+  explicit Session(ChainBuild build = WidestSupportedChainBuild())
+      : mPlug(IPluginInstanceInfo{}, build), mL(kBlock), mR(kBlock), mOutL(kBlock), mOutR(kBlock) {
     mPlug.SetSampleRate(kRate);
     mPlug.SetBlockSize(kBlock);
     mPlug.SetInputChannelConnections(0, 2, true);
@@ -94,13 +96,11 @@ private:
   std::vector<double> mL, mR, mOutL, mOutR;
 };
 
-void BM_Corvel(benchmark::State& state) {
-  const auto scenario = static_cast<Scenario>(state.range(0));
-  state.SetLabel(kScenarioNames[scenario]);
+void RunScenario(benchmark::State& state, Scenario scenario, ChainBuild build) {
   // On the heap, where hosts keep their plug-ins (an effect object on this
   // function's stack would sit at a fixed, accidental distance from the
   // chain's own stack frame).
-  const auto owned = std::make_unique<Session>();
+  const auto owned = std::make_unique<Session>(build);
   Session& session = *owned;
   if (scenario == kOversampledAtRest) {
     session.Set(kOversampling, 1);
@@ -131,23 +131,30 @@ void BM_Corvel(benchmark::State& state) {
   state.counters["realtime_x"] = benchmark::Counter(frames / kRate, benchmark::Counter::kIsRate);
 }
 
+void BM_Corvel(benchmark::State& state) {
+  const auto scenario = static_cast<Scenario>(state.range(0));
+  state.SetLabel(kScenarioNames[scenario]);
+  RunScenario(state, scenario, WidestSupportedChainBuild());
+}
+
 void BM_CorvelChainBuild(benchmark::State& state) {
-  const auto build = static_cast<Corvel::ChainBuild>(state.range(1));
-  if (build > Corvel::WidestSupportedChainBuild()) {
+  const auto scenario = static_cast<Scenario>(state.range(0));
+  const auto build = static_cast<ChainBuild>(state.range(1));
+  if (!IsChainBuildSupported(build)) {
     state.SkipWithError("this processor lacks the instruction set of this build");
     return;
   }
-  Corvel::LimitChainBuild(build);
-  BM_Corvel(state);
-  Corvel::LimitChainBuild(Corvel::ChainBuild::kAvx512);
-  constexpr const char* kBuildNames[] = {"baseline", "avx2", "avx512"};
-  state.SetLabel(std::string(kScenarioNames[state.range(0)]) + " " + kBuildNames[state.range(1)]);
+  state.SetLabel(std::string(kScenarioNames[scenario]) + " " + ChainBuildName(build));
+  RunScenario(state, scenario, build);
 }
 
 } // namespace
 
 BENCHMARK(BM_CorvelChainBuild)
-    ->ArgsProduct({{kAtRest, kKnobsMoving}, {0, 1, 2}})
+    ->ArgsProduct({{kAtRest, kKnobsMoving, kOversampledAtRest},
+                   {static_cast<int>(ChainBuild::kReference),
+                    static_cast<int>(ChainBuild::kBaseline), static_cast<int>(ChainBuild::kAvx2),
+                    static_cast<int>(ChainBuild::kAvx512)}})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Corvel)->DenseRange(kAtRest, kSilenceAfterSignal)->Unit(benchmark::kMicrosecond);
 

@@ -32,9 +32,34 @@ inline Lanes2 MakeLanes(double lane0, double lane1) {
   return Lanes2{lane0, lane1};
 }
 
-// Bit-for-bit equality: unlike ==, tells 0.0 from -0.0 and a NaN from itself.
+namespace lanes_detail {
+template <int BYTES> struct BitsOf;
+template <> struct BitsOf<16> { using type = long long __attribute__((vector_size(16))); };
+template <> struct BitsOf<32> { using type = long long __attribute__((vector_size(32))); };
+template <> struct BitsOf<64> { using type = long long __attribute__((vector_size(64))); };
+} // namespace lanes_detail
+
+// Bit-for-bit equality: unlike ==, tells 0.0 from -0.0 and a NaN from itself. Compared as whole
+// vectors of bits, which takes a handful of instructions on the render path.
 template <class T> inline bool SameBits(const T& a, const T& b) {
-  return std::memcmp(&a, &b, sizeof(T)) == 0;
+  static_assert(sizeof(T) % sizeof(long long) == 0);
+  if constexpr (sizeof(T) == sizeof(long long)) {
+    long long x, y;
+    std::memcpy(&x, &a, sizeof(T));
+    std::memcpy(&y, &b, sizeof(T));
+    return x == y;
+  } else {
+    using Bits = typename lanes_detail::BitsOf<sizeof(T)>::type;
+    Bits x, y;
+    std::memcpy(&x, &a, sizeof(T));
+    std::memcpy(&y, &b, sizeof(T));
+    const Bits differ = x ^ y;
+    long long any = 0;
+    for (int i = 0; i < static_cast<int>(sizeof(T) / sizeof(long long)); ++i) {
+      any |= differ[i];
+    }
+    return any == 0;
+  }
 }
 
 template <class T> constexpr int LaneCount() {

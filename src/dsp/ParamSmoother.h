@@ -20,12 +20,4 @@ struct ParamSmoother {
   // True when a step toward target would return the state unchanged, bit for bit. Then every
   // further step does too, for as long as the weights and the target stay as they are.
   bool IsSettled(double target) const { return SameBits(a * target + b * state, state); }
-
-  // For a run of steps toward one target with the weights unchanged: CheckSettled before the
-  // run, then Glide in place of Step. A settled smoother's steps would return its state
-  // unchanged, so they are not taken.
-  void CheckSettled(double target) { settledForRun = IsSettled(target); }
-  double Glide(double target) { return settledForRun ? state : Step(target); }
-
-  bool settledForRun = false;
 };

@@ -3,7 +3,11 @@
 #include "CorvelIdentity.h"
 #include "CorvelMapping.h"
 #include "CorvelParamSetup.h"
+#include "FiniteSamples.h"
+#include "FlushDenormals.h"
 #include "MakeFourCharCode.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -19,10 +23,14 @@ template <size_t N> void MapStep(const std::array<double, N>& table, int v, doub
 
 } // namespace
 
-Corvel::Corvel(IPluginInstanceInfo instanceInfo)
+Corvel::Corvel(IPluginInstanceInfo instanceInfo, ChainBuild chainBuild)
     : IPluginBinding(instanceInfo, kNumCorvelParams, "1-1 2-2", kNumPresets, CORVEL_EFFECT_NAME, "",
                      CORVEL_MFR_NAME, CORVEL_PACKED_VERSION, MakeFourCharCode(CORVEL_UNIQUE_ID),
-                     MakeFourCharCode(CORVEL_MFR_ID), 0, false, false, false, 0) {
+                     MakeFourCharCode(CORVEL_MFR_ID), 0, false, false, false, 0),
+      mChainBuild(chainBuild == ChainBuild::kReference || IsChainBuildSupported(chainBuild)
+                      ? chainBuild
+                      : WidestSupportedChainBuild()),
+      mChain(MakeCorvelChain(mChainBuild)) {
   InitParams();
   MakeDefaultPreset("-", 1);
 }
@@ -44,34 +52,34 @@ void Corvel::OnParamChange(int paramIdx) {
   const int v = pParam->Int();
   switch (paramIdx) {
   case kLowGainL:
-    MapStep(CORVEL_POT_VALUES, v, mLowGainL);
+    MapStep(CORVEL_POT_VALUES, v, mTargets.lowGainL);
     break;
   case kLowGainR:
-    MapStep(CORVEL_POT_VALUES, v, mLowGainR);
+    MapStep(CORVEL_POT_VALUES, v, mTargets.lowGainR);
     break;
   case kHighGainL:
-    MapStep(CORVEL_POT_VALUES, v, mHighGainL);
+    MapStep(CORVEL_POT_VALUES, v, mTargets.highGainL);
     break;
   case kHighGainR:
-    MapStep(CORVEL_POT_VALUES, v, mHighGainR);
+    MapStep(CORVEL_POT_VALUES, v, mTargets.highGainR);
     break;
   case kOutL:
-    MapStep(CORVEL_OUTPUT_GAINS, v, mOutL);
+    MapStep(CORVEL_OUTPUT_GAINS, v, mTargets.outL);
     break;
   case kOutR:
-    MapStep(CORVEL_OUTPUT_GAINS, v, mOutR);
+    MapStep(CORVEL_OUTPUT_GAINS, v, mTargets.outR);
     break;
   case kLowpass:
-    MapStep(CORVEL_LOWPASS_POTS, v, mLowpass);
+    MapStep(CORVEL_LOWPASS_POTS, v, mTargets.lowpass);
     break;
   case kHighpass:
-    MapStep(CORVEL_HIGHPASS_POTS, v, mHighpass);
+    MapStep(CORVEL_HIGHPASS_POTS, v, mTargets.highpass);
     break;
   case kLowFreq:
-    MapStep(CORVEL_LOW_FREQ_DIVISORS, v, mLowFreq);
+    MapStep(CORVEL_LOW_FREQ_DIVISORS, v, mTargets.lowFreq);
     break;
   case kHighFreq:
-    MapStep(CORVEL_HIGH_FREQ_DIVISORS, v, mHighFreq);
+    MapStep(CORVEL_HIGH_FREQ_DIVISORS, v, mTargets.highFreq);
     break;
   default:
     break; // the switches are read directly by processing
@@ -79,11 +87,62 @@ void Corvel::OnParamChange(int paramIdx) {
 }
 
 Corvel::Targets Corvel::GetTargets() const {
-  return {mLowGainL, mLowGainR, mHighGainL, mHighGainR, mLowFreq,
-          mHighFreq, mHighpass, mLowpass,   mOutL,      mOutR};
+  return mTargets;
+}
+
+CorvelChainSettings Corvel::ChainSettings() {
+  return {GetSampleRate(), mTargets, GetParam(kOversampling)->Int(), GetParam(kMidSide)->Int(),
+          GetParam(kBypass)->Int()};
+}
+
+void Corvel::ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames) {
+  // Decaying filter states would otherwise crawl through subnormal numbers
+  // once the input falls silent.
+  const ScopedFlushDenormals flushDenormals;
+  const CorvelChainSettings settings = ChainSettings();
+  // The filters are stable at every supported rate, so their gain is
+  // bounded and input within this limit cannot overflow anywhere in the
+  // chain. Beyond it, or with a NaN or an infinity, the block's outputs are
+  // checked too.
+  constexpr double kTameInputLimit = 1e100;
+  const bool tame = nFrames <= 0 || (AllWithin(inputs[0], nFrames, kTameInputLimit) &&
+                                     AllWithin(inputs[1], nFrames, kTameInputLimit));
+  if (tame) {
+    mChain->Process(settings, inputs, outputs, nFrames);
+  } else {
+    ProcessFiniteCopies(settings, inputs, outputs, nFrames);
+  }
+  // An overflow (an absurd input, say) made something non-finite: the block's
+  // bad samples are silenced and the filters start again from the next block.
+  const bool historyFinite = mChain->HistoryIsFinite();
+  if (!tame || !historyFinite) {
+    SilenceNonFinite(outputs[0], nFrames);
+    SilenceNonFinite(outputs[1], nFrames);
+  }
+  if (!historyFinite) {
+    mChain->ClearHistory();
+  }
+}
+
+// A NaN or infinite input sample is heard as silence: the frames run on
+// copies of the inputs with such samples made 0, a stretch at a time (in place
+// too: a stretch is copied before its outputs are written). Every build gives
+// the same bits for any split of a block, so stretches sound as one run.
+void Corvel::ProcessFiniteCopies(const CorvelChainSettings& settings, double** inputs,
+                                 double** outputs, int nFrames) {
+  constexpr int kStretch = 64;
+  double finiteL[kStretch], finiteR[kStretch];
+  for (int i = 0; i < nFrames; i += kStretch) {
+    const int n = std::min(kStretch, nFrames - i);
+    CopyFinite(inputs[0] + i, finiteL, n);
+    CopyFinite(inputs[1] + i, finiteR, n);
+    double* in[2] = {finiteL, finiteR};
+    double* out[2] = {outputs[0] + i, outputs[1] + i};
+    mChain->Process(settings, in, out, n);
+  }
 }
 
 bool Corvel::ControlsAtRest() {
   Core_MutexLock lock(GetMutex());
-  return IsSettled(GetSampleRate());
+  return mChain->ControlsAtRest(ChainSettings());
 }

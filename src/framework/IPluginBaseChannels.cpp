@@ -5,23 +5,15 @@
 #include "FiniteSamples.h"
 #include "FlushDenormals.h"
 #include "Log.h"
+#include "SampleConversion.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cfloat>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 namespace {
-
-// A double sample as a float host receives it. Beyond the float range the
-// conversion would give an infinity, which no host should be handed: such a
-// sample becomes the largest float of its sign instead.
-inline float ToFloatSample(double x) {
-  const double limited = x > FLT_MAX ? FLT_MAX : (x < -FLT_MAX ? -FLT_MAX : x);
-  return static_cast<float>(limited);
-}
 
 // Channel counts beyond this are taken for a malformed token.
 constexpr long kMaxChannelsPerConfig = 1024;
@@ -262,9 +254,7 @@ bool IPluginBase::AttachInputBuffers(int idx, int n, float** ppData, int nFrames
     const float* pSrc = *ppData++;
     double* pScratch = pIn->mScratchBuf.Get();
     if (pSrc && pScratch) {
-      for (int s = 0; s < nFrames; ++s) {
-        pScratch[s] = static_cast<double>(pSrc[s]);
-      }
+      ConvertToDouble(pSrc, pScratch, nFrames);
     }
     *pIn->mSrc = pScratch;
   }
@@ -305,13 +295,9 @@ void IPluginBase::ConvertOutputsToFloat(int nFrames, bool accumulate) {
       continue;
     }
     if (accumulate) {
-      for (int s = 0; s < nFrames; ++s) {
-        pDest[s] += ToFloatSample(pSrc[s]);
-      }
+      AccumulateAsFloat(pSrc, pDest, nFrames);
     } else {
-      for (int s = 0; s < nFrames; ++s) {
-        pDest[s] = ToFloatSample(pSrc[s]);
-      }
+      ConvertToFloat(pSrc, pDest, nFrames);
     }
   }
 }

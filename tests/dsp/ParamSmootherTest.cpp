@@ -27,22 +27,4 @@ TEST(ParamSmoother, OnePoleStepResponse) {
   EXPECT_EQ(s.state, y);
 }
 
-TEST(ParamSmoother, GlideInRunsMatchesStepAllTheWayToRest) {
-  const double e = std::exp(-2.0 * std::numbers::pi / 48000.0);
-  ParamSmoother stepped{1.0 - e, e, 0.0};
-  ParamSmoother glided = stepped;
-  bool cameToRest = false;
-  // Runs of 256 steps, each checked first, over ten seconds: the smoother
-  // settles bit for bit well before the end.
-  for (int run = 0; run < 48000 * 10 / 256; ++run) {
-    glided.CheckSettled(0.7);
-    cameToRest = cameToRest || glided.settledForRun;
-    for (int n = 0; n < 256; ++n) {
-      ASSERT_EQ(glided.Glide(0.7), stepped.Step(0.7)) << run << " " << n;
-    }
-  }
-  EXPECT_TRUE(cameToRest);
-  EXPECT_TRUE(glided.IsSettled(0.7));
-}
-
 } // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -22,6 +23,18 @@ struct Mode {
   int bypass, oversampling, leftRight;
 };
 constexpr Mode kModes[] = {{0, 0, 1}, {0, 0, 0}, {0, 1, 1}, {0, 1, 0}, {1, 0, 1}, {1, 1, 0}};
+
+// Every build this processor runs, the plain reference included.
+std::vector<ChainBuild> RunnableBuilds() {
+  std::vector<ChainBuild> builds;
+  for (ChainBuild b :
+       {ChainBuild::kReference, ChainBuild::kBaseline, ChainBuild::kAvx2, ChainBuild::kAvx512}) {
+    if (IsChainBuildSupported(b)) {
+      builds.push_back(b);
+    }
+  }
+  return builds;
+}
 
 void SetMode(Corvel& plug, const Mode& m) {
   SetParam(plug, kBypass, m.bypass);
@@ -64,32 +77,36 @@ TEST(CorvelChain, BypassCopiesTheInputExactly) {
 }
 
 TEST(CorvelChain, OutputDoesNotDependOnBlockSizeOrAliasing) {
-  for (const Mode& m : kModes) {
-    Stereo in = Noise(0.5, 2048);
-    Stereo reference;
-    for (int block : {512, 37, 1}) {
-      auto plug = MakeCorvel(kRate);
-      SetMode(*plug, m);
-      Stereo out = Render(*plug, in, block);
-      if (reference.l.empty()) {
-        reference = out;
-      } else {
-        ASSERT_EQ(out.l, reference.l) << "block " << block;
-        ASSERT_EQ(out.r, reference.r) << "block " << block;
+  for (ChainBuild build : RunnableBuilds()) {
+    for (const Mode& m : kModes) {
+      SCOPED_TRACE(::testing::Message() << ChainBuildName(build) << " mode " << m.bypass
+                                        << m.oversampling << m.leftRight);
+      Stereo in = Noise(0.5, 2048);
+      Stereo reference;
+      for (int block : {512, 37, 1}) {
+        auto plug = MakeCorvel(kRate, 512, build);
+        SetMode(*plug, m);
+        Stereo out = Render(*plug, in, block);
+        if (reference.l.empty()) {
+          reference = out;
+        } else {
+          ASSERT_EQ(out.l, reference.l) << "block " << block;
+          ASSERT_EQ(out.r, reference.r) << "block " << block;
+        }
       }
+      // In place: the output buffers are the input buffers.
+      auto plug = MakeCorvel(kRate, 512, build);
+      SetMode(*plug, m);
+      Stereo buf = in;
+      for (size_t pos = 0; pos < buf.l.size(); pos += 512) {
+        double* io[] = {buf.l.data() + pos, buf.r.data() + pos};
+        plug->AttachInputBuffers(0, 2, io, 512);
+        plug->AttachOutputBuffers(0, 2, io);
+        plug->ProcessBuffers(0.0, 512);
+      }
+      EXPECT_EQ(buf.l, reference.l);
+      EXPECT_EQ(buf.r, reference.r);
     }
-    // In place: the output buffers are the input buffers.
-    auto plug = MakeCorvel(kRate);
-    SetMode(*plug, m);
-    Stereo buf = in;
-    for (size_t pos = 0; pos < buf.l.size(); pos += 512) {
-      double* io[] = {buf.l.data() + pos, buf.r.data() + pos};
-      plug->AttachInputBuffers(0, 2, io, 512);
-      plug->AttachOutputBuffers(0, 2, io);
-      plug->ProcessBuffers(0.0, 512);
-    }
-    EXPECT_EQ(buf.l, reference.l);
-    EXPECT_EQ(buf.r, reference.r);
   }
 }
 
@@ -126,33 +143,36 @@ TEST(CorvelChain, NonFiniteInputSamplesAreHeardAsSilence) {
     bool right;
     double value;
   } bad[] = {{700, false, std::nan("")}, {701, true, inf}, {1500, false, -inf}, {3001, true, inf}};
-  for (const Mode& m : kModes) {
-    SCOPED_TRACE(::testing::Message() << "mode " << m.bypass << m.oversampling << m.leftRight);
-    Stereo zeros = Noise(0.5, 4096, 9);
-    Stereo poisoned = zeros;
-    for (const auto& b : bad) {
-      (b.right ? zeros.r : zeros.l)[b.frame] = 0.0;
-      (b.right ? poisoned.r : poisoned.l)[b.frame] = b.value;
+  for (ChainBuild build : RunnableBuilds()) {
+    for (const Mode& m : kModes) {
+      SCOPED_TRACE(::testing::Message() << ChainBuildName(build) << " mode " << m.bypass
+                                        << m.oversampling << m.leftRight);
+      Stereo zeros = Noise(0.5, 4096, 9);
+      Stereo poisoned = zeros;
+      for (const auto& b : bad) {
+        (b.right ? zeros.r : zeros.l)[b.frame] = 0.0;
+        (b.right ? poisoned.r : poisoned.l)[b.frame] = b.value;
+      }
+      auto render = [&](const Stereo& in) {
+        auto plug = MakeCorvel(kRate, 512, build);
+        SetMode(*plug, m);
+        Stereo first{{in.l.begin(), in.l.begin() + 2048}, {in.r.begin(), in.r.begin() + 2048}};
+        Stereo second{{in.l.begin() + 2048, in.l.end()}, {in.r.begin() + 2048, in.r.end()}};
+        Stereo out = Render(*plug, first, 512);
+        SetParam(*plug, kBypass, 1 - m.bypass);
+        SetParam(*plug, kLowGainL, 17);
+        Stereo rest = Render(*plug, second, 300);
+        out.l.insert(out.l.end(), rest.l.begin(), rest.l.end());
+        out.r.insert(out.r.end(), rest.r.begin(), rest.r.end());
+        return out;
+      };
+      const Stereo a = render(poisoned);
+      const Stereo b = render(zeros);
+      ASSERT_TRUE(std::all_of(a.l.begin(), a.l.end(), [](double x) { return std::isfinite(x); }));
+      ASSERT_TRUE(std::all_of(a.r.begin(), a.r.end(), [](double x) { return std::isfinite(x); }));
+      EXPECT_EQ(std::memcmp(a.l.data(), b.l.data(), a.l.size() * sizeof(double)), 0);
+      EXPECT_EQ(std::memcmp(a.r.data(), b.r.data(), a.r.size() * sizeof(double)), 0);
     }
-    auto render = [&](const Stereo& in) {
-      auto plug = MakeCorvel(kRate);
-      SetMode(*plug, m);
-      Stereo first{{in.l.begin(), in.l.begin() + 2048}, {in.r.begin(), in.r.begin() + 2048}};
-      Stereo second{{in.l.begin() + 2048, in.l.end()}, {in.r.begin() + 2048, in.r.end()}};
-      Stereo out = Render(*plug, first, 512);
-      SetParam(*plug, kBypass, 1 - m.bypass);
-      SetParam(*plug, kLowGainL, 17);
-      Stereo rest = Render(*plug, second, 300);
-      out.l.insert(out.l.end(), rest.l.begin(), rest.l.end());
-      out.r.insert(out.r.end(), rest.r.begin(), rest.r.end());
-      return out;
-    };
-    const Stereo a = render(poisoned);
-    const Stereo b = render(zeros);
-    ASSERT_TRUE(std::all_of(a.l.begin(), a.l.end(), [](double x) { return std::isfinite(x); }));
-    ASSERT_TRUE(std::all_of(a.r.begin(), a.r.end(), [](double x) { return std::isfinite(x); }));
-    EXPECT_EQ(std::memcmp(a.l.data(), b.l.data(), a.l.size() * sizeof(double)), 0);
-    EXPECT_EQ(std::memcmp(a.r.data(), b.r.data(), a.r.size() * sizeof(double)), 0);
   }
 }
 
@@ -160,27 +180,30 @@ TEST(CorvelChain, NonFiniteInputSamplesAreHeardAsSilence) {
 // NaN or infinity, and the chain starts afresh from the next block, so the
 // same signal without it is heard again once the restart has rung out.
 TEST(CorvelChain, AChainThatOverflowsRecoversByItself) {
-  for (const Mode& m : kModes) {
-    SCOPED_TRACE(::testing::Message() << "mode " << m.bypass << m.oversampling << m.leftRight);
-    const size_t frames = static_cast<size_t>(1.5 * kRate);
-    Stereo clean = Noise(0.5, frames, 4);
-    Stereo absurd = clean;
-    for (size_t i = 1000; i < 1010; ++i) {
-      absurd.l[i] = 1e300;
-      absurd.r[i] = -1.7e308;
-    }
-    auto plug = MakeCorvel(kRate);
-    auto reference = MakeCorvel(kRate);
-    SetMode(*plug, m);
-    SetMode(*reference, m);
-    const Stereo out = Render(*plug, absurd, 512);
-    const Stereo expected = Render(*reference, clean, 512);
-    for (size_t i = 0; i < frames; ++i) {
-      ASSERT_TRUE(std::isfinite(out.l[i]) && std::isfinite(out.r[i])) << i;
-    }
-    for (size_t i = frames - 4096; i < frames; ++i) {
-      ASSERT_NEAR(out.l[i], expected.l[i], 1e-6) << i;
-      ASSERT_NEAR(out.r[i], expected.r[i], 1e-6) << i;
+  for (ChainBuild build : RunnableBuilds()) {
+    for (const Mode& m : kModes) {
+      SCOPED_TRACE(::testing::Message() << ChainBuildName(build) << " mode " << m.bypass
+                                        << m.oversampling << m.leftRight);
+      const size_t frames = static_cast<size_t>(1.5 * kRate);
+      Stereo clean = Noise(0.5, frames, 4);
+      Stereo absurd = clean;
+      for (size_t i = 1000; i < 1010; ++i) {
+        absurd.l[i] = 1e300;
+        absurd.r[i] = -1.7e308;
+      }
+      auto plug = MakeCorvel(kRate, 512, build);
+      auto reference = MakeCorvel(kRate, 512, build);
+      SetMode(*plug, m);
+      SetMode(*reference, m);
+      const Stereo out = Render(*plug, absurd, 512);
+      const Stereo expected = Render(*reference, clean, 512);
+      for (size_t i = 0; i < frames; ++i) {
+        ASSERT_TRUE(std::isfinite(out.l[i]) && std::isfinite(out.r[i])) << i;
+      }
+      for (size_t i = frames - 4096; i < frames; ++i) {
+        ASSERT_NEAR(out.l[i], expected.l[i], 1e-6) << i;
+        ASSERT_NEAR(out.r[i], expected.r[i], 1e-6) << i;
+      }
     }
   }
 }

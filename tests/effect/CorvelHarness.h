@@ -14,8 +14,9 @@ struct Stereo {
   std::vector<double> l, r;
 };
 
-inline std::unique_ptr<Corvel> MakeCorvel(double sampleRate = 44100.0, int blockSize = 512) {
-  auto plug = std::make_unique<Corvel>(IPluginInstanceInfo{});
+inline std::unique_ptr<Corvel> MakeCorvel(double sampleRate = 44100.0, int blockSize = 512,
+                                          ChainBuild build = WidestSupportedChainBuild()) {
+  auto plug = std::make_unique<Corvel>(IPluginInstanceInfo{}, build);
   plug->SetSampleRate(sampleRate);
   plug->SetBlockSize(blockSize);
   plug->SetInputChannelConnections(0, 2, true);
