@@ -16,10 +16,13 @@ if(CORVEL_WERROR)
 endif()
 
 # libFuzzer builds (clang): every library is instrumented for coverage, and
-# the targets under fuzz/ are built.
+# the targets under fuzz/ are built. Undefined behaviour stops the run like
+# any other fault, so libFuzzer keeps the input instead of printing a line in
+# a log and going on.
 option(CORVEL_FUZZ "Build the libFuzzer targets under fuzz/ (needs clang)" OFF)
 if(CORVEL_FUZZ)
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -g)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer -g)
   add_link_options(-fsanitize=address,undefined)
 endif()
 

@@ -5,13 +5,20 @@
 // uses, or a made-up one), a value type (number of some width, string,
 // data, array, nothing) and the value's bytes. A refused state must leave
 // every parameter as it was; a taken one must save again.
+//
+// One unit serves the whole run: opening one costs more than most inputs do.
+// After every input it is given back the state it had when it was opened, as
+// a host reverts to a saved session, so every input meets a unit as new and a
+// fault it finds reproduces from that input alone.
 #include "CorvelIdentity.h"
 #include "CorvelMac/AUPlatform.h"
 #include "CorvelMac/HostSupport.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -55,7 +62,9 @@ CFTypeRef MakeValue(Reader& in) {
   switch (kind) {
   case 0: { // a number of the width the value's length suggests
     std::int64_t value = 0;
-    std::memcpy(&value, bytes.data(), std::min<std::size_t>(bytes.size(), sizeof value));
+    if (!bytes.empty()) {
+      std::memcpy(&value, bytes.data(), std::min<std::size_t>(bytes.size(), sizeof value));
+    }
     const CFNumberType type = bytes.size() <= 4   ? kCFNumberSInt32Type
                               : bytes.size() <= 8 ? kCFNumberSInt64Type
                                                   : kCFNumberFloat64Type;
@@ -102,9 +111,37 @@ std::vector<float> Params(AudioUnit unit) {
   return values;
 }
 
+// The unit the run shares, with the state it was opened with; both live as
+// long as the process.
+struct SharedUnit {
+  AudioUnit unit = nullptr;
+  CFPropertyListRef opened = nullptr;
+  std::vector<float> openedParams;
+
+  SharedUnit() {
+    UInt32 size = sizeof opened;
+    if (AudioComponentInstanceNew(CorvelComponent(), &unit) != noErr ||
+        AudioUnitGetProperty(unit, kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0, &opened,
+                             &size) != noErr ||
+        !opened) {
+      std::abort();
+    }
+    openedParams = Params(unit);
+  }
+
+  void PutBack() const {
+    if (AudioUnitSetProperty(unit, kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0, &opened,
+                             sizeof opened) != noErr ||
+        Params(unit) != openedParams) {
+      std::abort();
+    }
+  }
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const SharedUnit shared;
   if (size == 0) {
     return 0;
   }
@@ -118,30 +155,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!state) {
     return 0;
   }
-  AudioUnit unit = nullptr;
-  if (AudioComponentInstanceNew(CorvelComponent(), &unit) != noErr) {
-    std::abort();
-  }
-  const std::vector<float> before = Params(unit);
-  const OSStatus status = AudioUnitSetProperty(unit, kAudioUnitProperty_ClassInfo,
+  const OSStatus status = AudioUnitSetProperty(shared.unit, kAudioUnitProperty_ClassInfo,
                                                kAudioUnitScope_Global, 0, &state, sizeof state);
   if (status != noErr) {
     // A refusal may restore the preset the state names first; Corvel's only
-    // preset holds the defaults a new unit has.
-    if (Params(unit) != before) {
+    // preset holds the defaults the unit was opened with.
+    if (Params(shared.unit) != shared.openedParams) {
       std::abort();
     }
   } else {
     CFPropertyListRef saved = nullptr;
     UInt32 savedSize = sizeof saved;
-    if (AudioUnitGetProperty(unit, kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0, &saved,
-                             &savedSize) != noErr ||
+    if (AudioUnitGetProperty(shared.unit, kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0,
+                             &saved, &savedSize) != noErr ||
         !saved) {
       std::abort();
     }
     CFRelease(saved);
   }
   CFRelease(state);
-  AudioComponentInstanceDispose(unit);
+  shared.PutBack();
   return 0;
 }

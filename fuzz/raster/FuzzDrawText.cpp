@@ -13,6 +13,8 @@
 
 namespace {
 
+constexpr std::size_t kGlyphStoreBytes = 4096;
+
 template <class T> T Take(const std::uint8_t*& data, std::size_t& size) {
   T value{};
   const std::size_t n = size < sizeof(T) ? size : sizeof(T);
@@ -30,14 +32,21 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static HFONT plain = CreateFont(13, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Monaco");
+  // The fonts are made once: finding and opening a face costs far more than
+  // drawing an input.
+  static const HFONT plain = CreateFont(13, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Monaco");
+  static const HFONT bold = CreateFont(12, 0, 0, 0, FW_BOLD, 1, 0, 0, 0, 0, 0, 0, 0, "Helvetica");
   static Raster_CachedFont* cached = [] {
     auto* font = new Raster_CachedFont;
-    font->SetFromHFont(CreateFont(12, 0, 0, 0, FW_BOLD, 1, 0, 0, 0, 0, 0, 0, 0, "Helvetica"),
-                       RASTER_FONT_OWNHFONT);
     font->SetTextColor(0xC0FFFFFFu);
+    // Room for a few dozen glyphs: an input with more distinct characters
+    // makes the store start afresh in the middle of a text.
+    font->SetGlyphStoreLimit(kGlyphStoreBytes);
     return font;
   }();
+  // Every input meets an empty glyph cache, as after the font was set, so
+  // what it finds reproduces from the input alone.
+  cached->SetFromHFont(bold, 0);
 
   const auto flags = Take<std::uint32_t>(data, size);
   const auto rectBytes = Take<std::array<std::int16_t, 4>>(data, size);
