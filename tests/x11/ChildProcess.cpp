@@ -12,14 +12,15 @@
 #include <unistd.h>
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv,
-                           const std::vector<std::string>& env, const std::string& outputPath) {
+                           const std::vector<std::string>& env, const std::string& outputPath,
+                           int deathSignal) {
   if (argv.empty()) {
     return;
   }
   const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid == 0) {
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    prctl(PR_SET_PDEATHSIG, deathSignal);
     if (getppid() != parent) {
       _exit(1);
     }

@@ -1,9 +1,11 @@
 // ChildProcess: a program a test runs beside itself (an X server, a JACK
 // server, an LV2 host), started without a shell. It is ended when the object
-// goes, and the kernel ends it if the test program dies first, so none
-// outlives a test.
+// goes, and the kernel sends it deathSignal if the test program dies first,
+// so none outlives a test. (SIGTERM lets a server that leaves shared state
+// behind clean it up; SIGKILL ends anything.)
 #pragma once
 
+#include <csignal>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -14,7 +16,7 @@ public:
   // the test's environment; output (stdout and stderr) goes to outputPath
   // ("" keeps the test's).
   ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-               const std::string& outputPath);
+               const std::string& outputPath, int deathSignal = SIGKILL);
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;

@@ -10,6 +10,7 @@
 #include "ChildProcess.h"
 #include "CorvelEditor.h"
 #include "CorvelIdentity.h"
+#include "DummyJackServer.h"
 #include "IGraphicsHeadless.h"
 #include "Raster_Bitmap.h"
 #include "Raster_PNG.h"
@@ -101,19 +102,13 @@ int CountDifferences(Raster_IBitmap* a, Raster_IBitmap* b, const IRECT& r) {
 
 TEST(Jalv, ShowsTheEditorAndTakesADrag) {
   ASSERT_TRUE(SharedXvfb().Running());
-  const std::string server = "corvel-test-" + std::to_string(getpid());
-  const std::vector<std::string> env = {"JACK_DEFAULT_SERVER=" + server,
-                                        "JACK_NO_AUDIO_RESERVATION=1"};
   const std::string logDir = CORVEL_TEST_OUTPUT_DIR;
-  ChildProcess jackd({"jackd", "-r", "-n", server, "-d", "dummy", "-r", "48000", "-p", "256"}, env,
-                     logDir + "/jalv-jackd.log");
-  ASSERT_TRUE(jackd.Started());
-  ChildProcess wait({"jack_wait", "-w", "-t", "10"}, env, logDir + "/jalv-jack-wait.log");
-  ASSERT_EQ(wait.Wait(15000), 0) << ReadFile(logDir + "/jalv-jackd.log");
+  DummyJackServer jack(logDir);
+  ASSERT_TRUE(jack.Running()) << jack.Log();
 
   // The module is built with the sanitizers and jalv is not: their runtime
   // goes in first. jalv's own allocations are not ours to check.
-  std::vector<std::string> hostEnv = env;
+  std::vector<std::string> hostEnv = jack.Env();
   hostEnv.push_back("LV2_PATH=" CORVEL_LV2_DIR);
   if (std::string(CORVEL_HOST_PRELOAD).size() > 0) {
     hostEnv.push_back("LD_PRELOAD=" CORVEL_HOST_PRELOAD);
@@ -186,7 +181,6 @@ TEST(Jalv, ShowsTheEditorAndTakesADrag) {
   jalv.Stop(5000);
   EXPECT_EQ(ReadFile(jalvLog).find("ERROR: AddressSanitizer"), std::string::npos)
       << ReadFile(jalvLog);
-  jackd.Stop();
 }
 
 } // namespace
