@@ -217,19 +217,27 @@ TEST_F(LV2UI, APortEventFromTheHostRedrawsTheKnobWithoutAnEcho) {
   ASSERT_NE(CreateCorvelEditor(&reference, headless), nullptr);
   IRECT whole(0, 0, CORVEL_EDITOR_WIDTH, CORVEL_EDITOR_HEIGHT);
   headless->Draw(&whole);
-  XImage* image = XGetImage(mDisplay, mWidget, 0, 0, CORVEL_EDITOR_WIDTH, CORVEL_EDITOR_HEIGHT,
-                            AllPlanes, ZPixmap);
-  ASSERT_NE(image, nullptr);
+  // The interface paints on a connection of its own: read until the server
+  // has its pixels (or give up after a second).
   Raster_IBitmap* pWant = headless->GetScreenBitmap();
-  int differing = 0;
-  for (int y = 0; y < CORVEL_EDITOR_HEIGHT; ++y) {
-    for (int x = 0; x < CORVEL_EDITOR_WIDTH; ++x) {
-      const unsigned long want =
-          pWant->getBits()[static_cast<size_t>(y) * pWant->getRowSpan() + x] & 0xFFFFFFu;
-      differing += (XGetPixel(image, x, y) & 0xFFFFFFu) != want;
+  int differing = -1;
+  for (int attempt = 0; attempt < 50 && differing != 0; ++attempt) {
+    if (attempt > 0) {
+      Pump(20);
     }
+    XImage* image = XGetImage(mDisplay, mWidget, 0, 0, CORVEL_EDITOR_WIDTH, CORVEL_EDITOR_HEIGHT,
+                              AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    differing = 0;
+    for (int y = 0; y < CORVEL_EDITOR_HEIGHT; ++y) {
+      for (int x = 0; x < CORVEL_EDITOR_WIDTH; ++x) {
+        const unsigned long want =
+            pWant->getBits()[static_cast<size_t>(y) * pWant->getRowSpan() + x] & 0xFFFFFFu;
+        differing += (XGetPixel(image, x, y) & 0xFFFFFFu) != want;
+      }
+    }
+    XDestroyImage(image);
   }
-  XDestroyImage(image);
   EXPECT_EQ(differing, 0);
 }
 

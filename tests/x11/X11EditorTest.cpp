@@ -20,8 +20,10 @@
 #include "IKnobControls.h"
 #include "IPopupMenu.h"
 
+#include <atomic>
 #include <chrono>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -76,10 +78,17 @@ public:
     XTestFakeMotionEvent(mDisplay, -1, x, y, 0);
     XSync(mDisplay, False);
   }
-  void Key(KeySym keysym) {
+  void Key(KeySym keysym, KeySym held = NoSymbol) {
+    const KeyCode modifier = held == NoSymbol ? 0 : XKeysymToKeycode(mDisplay, held);
     const KeyCode code = XKeysymToKeycode(mDisplay, keysym);
+    if (modifier) {
+      XTestFakeKeyEvent(mDisplay, modifier, True, 0);
+    }
     XTestFakeKeyEvent(mDisplay, code, True, 0);
     XTestFakeKeyEvent(mDisplay, code, False, 0);
+    if (modifier) {
+      XTestFakeKeyEvent(mDisplay, modifier, False, 0);
+    }
     XSync(mDisplay, False);
   }
   // Waits until a top-level window of that name is mapped; false after the time.
@@ -120,6 +129,75 @@ public:
 
 private:
   ::Display* mDisplay;
+};
+
+// Another client that owns the clipboard and answers requests for its text
+// from a thread of its own, as an application would while the editor waits.
+class ClipboardOwner {
+public:
+  explicit ClipboardOwner(std::string text)
+      : mText(std::move(text)), mDisplay(XOpenDisplay(nullptr)) {
+    if (!mDisplay) {
+      return;
+    }
+    mWindow = XCreateSimpleWindow(mDisplay, DefaultRootWindow(mDisplay), 0, 0, 1, 1, 0, 0, 0);
+    mClipboard = XInternAtom(mDisplay, "CLIPBOARD", False);
+    mUtf8 = XInternAtom(mDisplay, "UTF8_STRING", False);
+    XSetSelectionOwner(mDisplay, mClipboard, mWindow, CurrentTime);
+    XSync(mDisplay, False);
+    mThread = std::thread([this] { Serve(); });
+  }
+  ~ClipboardOwner() {
+    mStop = true;
+    if (mThread.joinable()) {
+      mThread.join();
+    }
+    if (mDisplay) {
+      XDestroyWindow(mDisplay, mWindow);
+      XCloseDisplay(mDisplay);
+    }
+  }
+  bool Owns() const { return mDisplay && XGetSelectionOwner(mDisplay, mClipboard) == mWindow; }
+
+private:
+  void Serve() {
+    while (!mStop) {
+      while (XPending(mDisplay) > 0) {
+        XEvent event;
+        XNextEvent(mDisplay, &event);
+        if (event.type == SelectionRequest) {
+          Answer(event.xselectionrequest);
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  void Answer(const XSelectionRequestEvent& request) {
+    XEvent reply{};
+    reply.xselection.type = SelectionNotify;
+    reply.xselection.display = mDisplay;
+    reply.xselection.requestor = request.requestor;
+    reply.xselection.selection = request.selection;
+    reply.xselection.target = request.target;
+    reply.xselection.time = request.time;
+    reply.xselection.property = 0; // refused, unless it asks for text
+    if (request.target == mUtf8) {
+      XChangeProperty(mDisplay, request.requestor, request.property, mUtf8, 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(mText.data()),
+                      static_cast<int>(mText.size()));
+      reply.xselection.property = request.property;
+    }
+    XSendEvent(mDisplay, request.requestor, False, 0, &reply);
+    XFlush(mDisplay);
+  }
+
+  std::string mText;
+  ::Display* mDisplay;
+  Window mWindow = 0;
+  Atom mClipboard = 0;
+  Atom mUtf8 = 0;
+  std::atomic<bool> mStop{false};
+  std::thread mThread;
 };
 
 class X11Editor : public ::testing::Test {
@@ -173,23 +251,35 @@ TEST_F(X11Editor, TheWindowShowsTheDisplayFreePictureAfterTwoTimerTicks) {
   IRECT whole(0, 0, CORVEL_EDITOR_WIDTH, CORVEL_EDITOR_HEIGHT);
   headless->Draw(&whole);
 
-  XImage* image = XGetImage(Client().Get(), gui->WindowId(), 0, 0, CORVEL_EDITOR_WIDTH,
-                            CORVEL_EDITOR_HEIGHT, AllPlanes, ZPixmap);
-  ASSERT_NE(image, nullptr);
+  // The pixels travel on the editor's own connection: read until the server
+  // has put them (or give up after a second).
   Raster_IBitmap* pExpected = headless->GetScreenBitmap();
-  int differing = 0;
-  for (int y = 0; y < CORVEL_EDITOR_HEIGHT; ++y) {
-    for (int x = 0; x < CORVEL_EDITOR_WIDTH; ++x) {
-      const unsigned long shown = XGetPixel(image, x, y) & 0xFFFFFFu;
-      const unsigned long want =
-          pExpected->getBits()[static_cast<size_t>(y) * pExpected->getRowSpan() + x] & 0xFFFFFFu;
-      if (shown != want && differing++ < 5) {
-        ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << shown << " not " << want;
+  std::string firstDifferences;
+  int differing = -1;
+  for (int attempt = 0; attempt < 50 && differing != 0; ++attempt) {
+    if (attempt > 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    XImage* image = XGetImage(Client().Get(), gui->WindowId(), 0, 0, CORVEL_EDITOR_WIDTH,
+                              CORVEL_EDITOR_HEIGHT, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    differing = 0;
+    firstDifferences.clear();
+    for (int y = 0; y < CORVEL_EDITOR_HEIGHT; ++y) {
+      for (int x = 0; x < CORVEL_EDITOR_WIDTH; ++x) {
+        const unsigned long shown = XGetPixel(image, x, y) & 0xFFFFFFu;
+        const unsigned long want =
+            pExpected->getBits()[static_cast<size_t>(y) * pExpected->getRowSpan() + x] & 0xFFFFFFu;
+        if (shown != want && differing++ < 5) {
+          std::ostringstream line;
+          line << "pixel " << x << "," << y << ": " << std::hex << shown << " not " << want << "\n";
+          firstDifferences += line.str();
+        }
       }
     }
+    XDestroyImage(image);
   }
-  XDestroyImage(image);
-  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(differing, 0) << firstDifferences;
 }
 
 TEST_F(X11Editor, ADragOnAKnobTurnsItInsideOneGesture) {
@@ -338,6 +428,63 @@ TEST_F(X11Editor, ARightClickOpensATextFieldThatTakesTypedDigits) {
   EXPECT_EQ(KnobParam(), 15.0);
 }
 
+TEST_F(X11Editor, APasteIntoTheTextFieldKeepsOnlyWhatTypingCould) {
+  auto* knob = dynamic_cast<IKnobMultiControl*>(gui->GetControl(FirstKnob().controlIdx));
+  ASSERT_NE(knob, nullptr);
+  knob->SetPromptEnabled(true);
+  ASSERT_NE(gui->OpenWindow(nullptr), nullptr);
+  Pump();
+  const IRECT r = KnobRect();
+  Client().MoveTo((r.L + r.R) / 2, (r.T + r.B) / 2);
+  Client().Button(3, true);
+  Client().Button(3, false);
+  Pump(60);
+  ASSERT_TRUE(gui->TextEntryOpen());
+
+  // Nothing on the clipboard: the selected text stays as it was.
+  Client().Key(XK_v, XK_Control_L);
+  Pump(60);
+  EXPECT_EQ(gui->TextEntryValue(), "10");
+
+  ClipboardOwner owner("1x7\n");
+  ASSERT_TRUE(owner.Owns());
+  Client().Key(XK_v, XK_Control_L);
+  Pump(100);
+  EXPECT_EQ(gui->TextEntryValue(), "17");
+  Client().Key(XK_Return);
+  Pump(60);
+  EXPECT_FALSE(gui->TextEntryOpen());
+  EXPECT_EQ(KnobParam(), 17.0);
+}
+
+TEST_F(X11Editor, KeysTheEditorDoesNotTakeGoToTheHostWindow) {
+  ::Display* d = Client().Get();
+  const Window host = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1200, 400, 0, 0, 0);
+  XSelectInput(d, host, KeyPressMask);
+  XMapWindow(d, host);
+  XSync(d, False);
+  ASSERT_NE(gui->OpenWindow(reinterpret_cast<void*>(static_cast<uintptr_t>(host))), nullptr);
+  Pump();
+  // The pointer over a knob (the server gives keys to the window under it).
+  const IRECT r = KnobRect();
+  Client().MoveTo((r.L + r.R) / 2, (r.T + r.B) / 2);
+  std::vector<KeySym> heard;
+  for (KeySym key : {XK_F5, XK_a, XK_space}) {
+    Client().Key(key);
+    Pump(60);
+    XSync(d, False);
+    XEvent event;
+    while (XCheckTypedWindowEvent(d, host, KeyPress, &event)) {
+      EXPECT_TRUE(event.xkey.send_event); // passed on by the editor
+      heard.push_back(XLookupKeysym(&event.xkey, 0));
+    }
+  }
+  EXPECT_EQ(heard, (std::vector<KeySym>{XK_F5, XK_a, XK_space}));
+  gui->CloseWindow();
+  XDestroyWindow(d, host);
+  XSync(d, False);
+}
+
 TEST_F(X11Editor, APopupMenuIsChosenFromOrDismissed) {
   ASSERT_NE(gui->OpenWindow(nullptr), nullptr);
   Pump();
@@ -431,11 +578,19 @@ TEST_F(X11Editor, AHiddenCursorComesBackWhereItWasHidden) {
   gui->HideMouseCursor();
   Client().MoveTo(300, 200);
   gui->ShowMouseCursor();
-  Window root = 0, child = 0;
-  int x = 0, y = 0, wx = 0, wy = 0;
-  unsigned mask = 0;
-  ASSERT_TRUE(XQueryPointer(Client().Get(), DefaultRootWindow(Client().Get()), &root, &child, &x,
-                            &y, &wx, &wy, &mask));
+  // The editor's warp travels on its own connection: wait for the server to
+  // have done it.
+  int x = 0, y = 0;
+  for (int i = 0; i < 100 && !(x == 50 && y == 60); ++i) {
+    Window root = 0, child = 0;
+    int wx = 0, wy = 0;
+    unsigned mask = 0;
+    ASSERT_TRUE(XQueryPointer(Client().Get(), DefaultRootWindow(Client().Get()), &root, &child, &x,
+                              &y, &wx, &wy, &mask));
+    if (!(x == 50 && y == 60)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
   EXPECT_EQ(x, 50);
   EXPECT_EQ(y, 60);
 }

@@ -149,9 +149,10 @@ void IGraphicsX11::HandleEntryKey(void* pEvent) {
     PopCharacter(mEntry->value);
   } else if ((key.state & ControlMask) && (keysym == XK_v || keysym == XK_V)) {
     Core_String pasted;
-    if (GetTextFromClipboard(&pasted)) {
-      mEntry->value = mEntry->filter.Insert(base, pasted.Get());
+    if (!GetTextFromClipboard(&pasted)) {
+      return; // nothing to paste: the selection stays for the next key
     }
+    mEntry->value = mEntry->filter.Insert(base, pasted.Get());
   } else if (n > 0 && !(key.state & ControlMask) && static_cast<unsigned char>(text[0]) >= 0x20 &&
              text[0] != 0x7F) {
     mEntry->value = mEntry->filter.Insert(base, std::string(text, static_cast<size_t>(n)));
