@@ -183,4 +183,108 @@ TEST(Jalv, ShowsTheEditorAndTakesADrag) {
       << ReadFile(jalvLog);
 }
 
+#if CORVEL_JALV_GTK
+// The window of the size deepest under `from` (a host's own frames around
+// the editor share its size), or 0.
+Window FindDeepestOfSize(Display* display, Window from, int width, int height) {
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned n = 0;
+  Window found = 0;
+  if (XQueryTree(display, from, &root, &parent, &children, &n)) {
+    for (unsigned i = 0; i < n && !found; ++i) {
+      found = FindDeepestOfSize(display, children[i], width, height);
+      XWindowAttributes wa{};
+      if (!found && XGetWindowAttributes(display, children[i], &wa) && wa.width == width &&
+          wa.height == height && wa.map_state == IsViewable) {
+        found = children[i];
+      }
+    }
+    if (children) {
+      XFree(children);
+    }
+  }
+  return found;
+}
+
+// jalv's GTK front end embeds the X11 interface in a window of its own
+// through its host library and sends it the controls' values as it opens: a
+// value the host sets (on its command line here) shows on the knob, and the
+// embedded editor takes a drag. It runs only where the module is
+// built without the sanitizers: GTK does not start with their runtime loaded
+// into an uninstrumented program.
+TEST(JalvGtk, AValueTheHostSetsShowsOnTheKnobAndADragTurnsIt) {
+  ASSERT_TRUE(SharedXvfb().Running());
+  const std::string logDir = CORVEL_TEST_OUTPUT_DIR;
+  DummyJackServer jack(logDir);
+  ASSERT_TRUE(jack.Running()) << jack.Log();
+  std::vector<std::string> hostEnv = jack.Env();
+  hostEnv.push_back("LV2_PATH=" CORVEL_LV2_DIR);
+  hostEnv.push_back("GDK_BACKEND=x11");
+  hostEnv.push_back("NO_AT_BRIDGE=1"); // no accessibility bus beside a test's X server
+  const std::string jalvLog = logDir + "/jalv-gtk.log";
+  ChildProcess jalv({"jalv.gtk3", "-c", "low_gain_left=17", CORVEL_LV2_URI_STEREO}, hostEnv,
+                    jalvLog);
+  ASSERT_TRUE(jalv.Started());
+
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  Window window = 0;
+  for (int i = 0; i < 300 && !window && jalv.Running(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    window = FindDeepestOfSize(display, DefaultRootWindow(display), CORVEL_EDITOR_WIDTH,
+                               CORVEL_EDITOR_HEIGHT);
+  }
+  ASSERT_NE(window, 0u) << ReadFile(jalvLog);
+
+  Corvel reference{IPluginInstanceInfo{}};
+  reference.SetParameterFromHost(kLowGainL, 17);
+  auto* headless = new IGraphicsHeadless(&reference, CORVEL_EDITOR_WIDTH, CORVEL_EDITOR_HEIGHT,
+                                         CORVEL_EDITOR_FPS, CORVEL_LV2_DIR "/corvel.lv2");
+  ASSERT_NE(CreateCorvelEditor(&reference, headless), nullptr);
+  IRECT whole(0, 0, CORVEL_EDITOR_WIDTH, CORVEL_EDITOR_HEIGHT);
+  headless->Draw(&whole);
+  std::unique_ptr<Raster_MemBitmap> shown;
+  int differing = -1;
+  for (int i = 0; i < 100 && differing != 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    shown = ReadWindow(display, window);
+    ASSERT_NE(shown, nullptr);
+    differing = CountDifferences(shown.get(), headless->GetScreenBitmap(), whole);
+  }
+  EXPECT_EQ(differing, 0);
+  const std::string screenshot = logDir + "/jalv-gtk-editor.png";
+  EXPECT_TRUE(Raster_WritePNG(screenshot.c_str(), shown.get(), false));
+
+  // Embedded in the host's own window, the editor still takes a drag.
+  const IRECT knob = headless->GetControl(FirstKnob().controlIdx)->GetRECT();
+  int cx = 0, cy = 0;
+  Window child = 0;
+  XTranslateCoordinates(display, window, DefaultRootWindow(display), (knob.L + knob.R) / 2,
+                        (knob.T + knob.B) / 2, &cx, &cy, &child);
+  XTestFakeMotionEvent(display, -1, cx, cy, 0);
+  XTestFakeButtonEvent(display, 1, True, 0);
+  XSync(display, False);
+  for (int step = 1; step <= 6; ++step) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    XTestFakeMotionEvent(display, -1, cx, cy - 10 * step, 0);
+    XSync(display, False);
+  }
+  XTestFakeButtonEvent(display, 1, False, 0);
+  XSync(display, False);
+  int turned = 0;
+  for (int i = 0; i < 40 && turned == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    shown = ReadWindow(display, window);
+    ASSERT_NE(shown, nullptr);
+    turned = CountDifferences(shown.get(), headless->GetScreenBitmap(), knob);
+  }
+  EXPECT_GT(turned, 0);
+
+  EXPECT_TRUE(jalv.Running()) << ReadFile(jalvLog);
+  XCloseDisplay(display);
+  jalv.Stop(5000);
+}
+#endif
+
 } // namespace
