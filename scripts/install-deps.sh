@@ -9,7 +9,7 @@ packages=(
   libpng-dev zlib1g-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libsndfile1-dev
-  lv2-dev lilv-utils sordi
+  lv2-dev lilv-utils liblilv-dev sordi
   libx11-dev libxtst-dev xvfb xauth
   jalv jackd2
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -1,5 +1,6 @@
 // The bundle in real LV2 hosts and tools: lv2info sees both plug-ins with
-// the parameters of the effect's table, lv2_validate accepts the Turtle, the
+// the parameters of the effect's table, the factory presets restore through
+// lilv as hosts restore them, lv2_validate accepts the Turtle, the
 // module exports lv2_descriptor alone, and lv2apply gives, bit for bit, what
 // `corvel render` gives for the same file and settings.
 //
@@ -13,6 +14,10 @@
 #include "CorvelParams.h"
 
 #include <gtest/gtest.h>
+#include <lilv/lilv.h>
+#include <lv2/atom/atom.h>
+#include <lv2/presets/presets.h>
+#include <lv2/urid/urid.h>
 #include <sndfile.h>
 
 #include <sys/wait.h>
@@ -262,6 +267,90 @@ TEST_P(LV2InfoTest, ListsThirteenControlsFromTheParameterTable) {
     EXPECT_EQ(One(out, "Group"), std::string(v.uri) + ":out");
     EXPECT_TRUE(Has(in.at("Designation"), kDesignations[v.nChannels - 1][ch]));
   }
+}
+
+// What a host that restores presets through lilv hands to the plug-in's
+// ports. Hosts that accept only floats for control ports skip a value of
+// another type, and the preset then loads without setting anything.
+struct RestoredValue {
+  std::string symbol;
+  std::string type;
+  float value = 0.0f;
+};
+
+class UriMap {
+public:
+  static LV2_URID Map(LV2_URID_Map_Handle handle, const char* uri) {
+    auto& uris = static_cast<UriMap*>(handle)->mUris;
+    const auto it = std::find(uris.begin(), uris.end(), uri);
+    if (it != uris.end()) {
+      return static_cast<LV2_URID>(it - uris.begin() + 1);
+    }
+    uris.emplace_back(uri);
+    return static_cast<LV2_URID>(uris.size());
+  }
+  std::string Unmap(LV2_URID urid) const {
+    return urid >= 1 && urid <= mUris.size() ? mUris[urid - 1] : "";
+  }
+
+private:
+  std::vector<std::string> mUris;
+};
+
+TEST_P(LV2InfoTest, FactoryPresetRestoresAsFloats) {
+  const Variant& v = GetParam();
+  LilvWorld* world = lilv_world_new();
+  LilvNode* path = lilv_new_string(world, (std::string(CORVEL_LV2_DIR) + ":/usr/lib/lv2").c_str());
+  lilv_world_set_option(world, LILV_OPTION_LV2_PATH, path);
+  lilv_node_free(path);
+  lilv_world_load_all(world);
+  LilvNode* uri = lilv_new_uri(world, v.uri);
+  LilvNode* presetClass = lilv_new_uri(world, LV2_PRESETS__Preset);
+  const LilvPlugin* plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world), uri);
+  ASSERT_NE(plugin, nullptr);
+  LilvNodes* presets = lilv_plugin_get_related(plugin, presetClass);
+  EXPECT_EQ(lilv_nodes_size(presets), 1u);
+
+  UriMap uris;
+  LV2_URID_Map map = {&uris, UriMap::Map};
+  LILV_FOREACH(nodes, it, presets) {
+    const LilvNode* preset = lilv_nodes_get(presets, it);
+    SCOPED_TRACE(lilv_node_as_uri(preset));
+    lilv_world_load_resource(world, preset);
+    LilvState* state = lilv_state_new_from_world(world, &map, preset);
+    ASSERT_NE(state, nullptr);
+    struct Sink {
+      std::vector<RestoredValue> values;
+      const UriMap* uris;
+    } restored{{}, &uris};
+    lilv_state_emit_port_values(
+        state,
+        [](const char* symbol, void* data, const void* value, uint32_t size, uint32_t type) {
+          auto* sink = static_cast<Sink*>(data);
+          RestoredValue r{symbol, sink->uris->Unmap(type)};
+          if (size == sizeof(float)) {
+            std::memcpy(&r.value, value, sizeof(float));
+          }
+          sink->values.push_back(r);
+        },
+        &restored);
+    lilv_state_free(state);
+
+    ASSERT_EQ(restored.values.size(), static_cast<size_t>(kNumCorvelParams));
+    for (const RestoredValue& r : restored.values) {
+      SCOPED_TRACE(r.symbol);
+      const auto symbol = std::find(kSymbols.begin(), kSymbols.end(), r.symbol);
+      ASSERT_NE(symbol, kSymbols.end());
+      const CorvelParamInfo& param = CORVEL_PARAMS[static_cast<size_t>(symbol - kSymbols.begin())];
+      EXPECT_EQ(r.type, LV2_ATOM__Float);
+      // The one factory preset holds the defaults.
+      EXPECT_EQ(r.value, static_cast<float>(param.defaultValue));
+    }
+  }
+  lilv_nodes_free(presets);
+  lilv_node_free(presetClass);
+  lilv_node_free(uri);
+  lilv_world_free(world);
 }
 
 INSTANTIATE_TEST_SUITE_P(Both, LV2InfoTest, ::testing::Values(kStereo, kMono),

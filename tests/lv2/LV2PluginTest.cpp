@@ -5,10 +5,13 @@
 #include "LV2TestHost.h"
 
 #include <gtest/gtest.h>
+#include <lv2/log/log.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <ostream>
 
@@ -185,7 +188,57 @@ TEST_P(LV2Plugin, ControlChangesApplyClampedAndNaNIsIgnored) {
   EXPECT_EQ(FirstDifference(render(nan, nan), limits), -1);
 }
 
-// A host at a rate the circuit model does not run at gets no instance.
+// A host that offers a log: what the plug-in wrote there, as error or other.
+class LoggingHost {
+public:
+  LoggingHost() {
+    mMap = {this, &LoggingHost::Map};
+    mLog = {this, &LoggingHost::Printf, &LoggingHost::VPrintf};
+    mMapFeature = {LV2_URID__map, &mMap};
+    mLogFeature = {LV2_LOG__log, &mLog};
+    mList = {&mMapFeature, &mLogFeature, nullptr};
+  }
+  LoggingHost(const LoggingHost&) = delete;
+  LoggingHost& operator=(const LoggingHost&) = delete;
+
+  const LV2_Feature* const* List() const { return mList.data(); }
+  std::string errors;
+  std::string others;
+
+private:
+  static LV2_URID Map(LV2_URID_Map_Handle handle, const char* uri) {
+    auto& uris = static_cast<LoggingHost*>(handle)->mUris;
+    const auto it = std::find(uris.begin(), uris.end(), uri);
+    if (it != uris.end()) {
+      return static_cast<LV2_URID>(it - uris.begin() + 1);
+    }
+    uris.emplace_back(uri);
+    return static_cast<LV2_URID>(uris.size());
+  }
+  static int VPrintf(LV2_Log_Handle handle, LV2_URID type, const char* format, va_list args) {
+    auto* self = static_cast<LoggingHost*>(handle);
+    char text[512];
+    const int n = std::vsnprintf(text, sizeof text, format, args);
+    (type == Map(self, LV2_LOG__Error) ? self->errors : self->others) += text;
+    return n;
+  }
+  static int Printf(LV2_Log_Handle handle, LV2_URID type, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const int n = VPrintf(handle, type, format, args);
+    va_end(args);
+    return n;
+  }
+
+  std::vector<std::string> mUris;
+  LV2_URID_Map mMap{};
+  LV2_Log_Log mLog{};
+  LV2_Feature mMapFeature{}, mLogFeature{};
+  std::array<const LV2_Feature*, 3> mList{};
+};
+
+// A host at a rate the circuit model does not run at gets no instance, and
+// its log says why.
 TEST_P(LV2Plugin, InstantiatesAtTheSupportedRatesOnly) {
   for (double rate : {0.0, -48000.0, std::nan(""), std::numeric_limits<double>::infinity(), 1.0,
                       1000.0, 7999.0, 192001.0, 384000.0}) {
@@ -196,6 +249,15 @@ TEST_P(LV2Plugin, InstantiatesAtTheSupportedRatesOnly) {
     LV2TestInstance plug(mDescriptor, GetParam().nChannels, rate, HostFeatures::None());
     EXPECT_TRUE(plug.Ok()) << "rate " << rate;
   }
+
+  LoggingHost refused;
+  EXPECT_FALSE(LV2TestInstance(mDescriptor, GetParam().nChannels, 384000.0, refused.List()).Ok());
+  EXPECT_EQ(refused.errors,
+            "Corvel: 384000 Hz is not a sample rate Corvel runs at (8000 Hz to 192000 Hz)\n");
+  EXPECT_EQ(refused.others, "");
+  LoggingHost accepted;
+  EXPECT_TRUE(LV2TestInstance(mDescriptor, GetParam().nChannels, 44100.0, accepted.List()).Ok());
+  EXPECT_EQ(accepted.errors + accepted.others, "");
 }
 
 // A NaN or infinite input sample is heard as silence, with the bypass and

@@ -3,11 +3,16 @@
 // plug-in. The URIs are the ones the bundle's Turtle gives (CorvelIdentity.h).
 //
 // No exception leaves a callback: instantiate answers null on any failure,
-// and the others cannot throw.
+// says why in the host's log when it offers one, and the others cannot throw.
 #include "CorvelIdentity.h"
+#include "CorvelSampleRates.h"
 #include "EffectFactory.h"
 #include "IPluginLV2.h"
 
+#include <lv2/log/log.h>
+#include <lv2/urid/urid.h>
+
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -30,6 +35,35 @@ LV2Instance* FromHandle(LV2_Handle handle) {
 
 int ChannelsOf(const LV2_Descriptor* descriptor);
 
+const void* FindFeature(const LV2_Feature* const* features, const char* uri) {
+  for (const LV2_Feature* const* f = features; f && *f; ++f) {
+    if ((*f)->URI && std::strcmp((*f)->URI, uri) == 0) {
+      return (*f)->data;
+    }
+  }
+  return nullptr;
+}
+
+// A host reports a refused instance only as a failure; its log, when it
+// offers one, gets the reason (a rate outside the range is the one a user can
+// act on).
+void LogRefusal(const LV2_Feature* const* features, double sampleRate) {
+  const auto* log = static_cast<const LV2_Log_Log*>(FindFeature(features, LV2_LOG__log));
+  const auto* map = static_cast<const LV2_URID_Map*>(FindFeature(features, LV2_URID__map));
+  if (!log || !log->printf || !map || !map->map) {
+    return;
+  }
+  const LV2_URID error = map->map(map->handle, LV2_LOG__Error);
+  if (!CorvelSupportsSampleRate(sampleRate)) {
+    log->printf(log->handle, error,
+                CORVEL_EFFECT_NAME ": %.10g Hz is not a sample rate " CORVEL_EFFECT_NAME
+                                   " runs at (%.10g Hz to %.10g Hz)\n",
+                sampleRate, CORVEL_MIN_SAMPLE_RATE, CORVEL_MAX_SAMPLE_RATE);
+  } else {
+    log->printf(log->handle, error, CORVEL_EFFECT_NAME ": out of memory\n");
+  }
+}
+
 LV2_Handle Instantiate(const LV2_Descriptor* descriptor, double sampleRate, const char* bundlePath,
                        const LV2_Feature* const* features) {
   // A rate the effect does not run at is refused by PrepareForHost.
@@ -43,13 +77,13 @@ LV2_Handle Instantiate(const LV2_Descriptor* descriptor, double sampleRate, cons
     inst->mPlug = MakeEffect(inst->mInfo);
     // The features are the host's to keep; only construction reads them.
     inst->mInfo.mFeatures = nullptr;
-    if (!inst->mPlug || !inst->mPlug->PrepareForHost()) {
-      return nullptr;
+    if (inst->mPlug && inst->mPlug->PrepareForHost()) {
+      return inst.release();
     }
-    return inst.release();
   } catch (...) {
-    return nullptr;
   }
+  LogRefusal(features, sampleRate);
+  return nullptr;
 }
 
 void ConnectPort(LV2_Handle handle, uint32_t port, void* data) {

@@ -40,6 +40,17 @@ std::string Number(double v) {
   return text;
 }
 
+// A preset value as a decimal literal ("10.0", not "10"): hosts restore an
+// integer literal to its port as an integer atom, which many accept only as a
+// float and otherwise skip, so the preset would load without setting anything.
+std::string PortValue(double v) {
+  std::string text = Number(v);
+  if (text.find_first_of(".eEn") == std::string::npos) {
+    text += ".0";
+  }
+  return text;
+}
+
 std::string Quoted(const std::string& text) {
   std::string out = "\"";
   for (char c : text) {
@@ -201,7 +212,7 @@ void WritePresets(IPluginLV2& plug, std::string& manifest, std::string& presets)
       for (int i = 0; i < plug.NParams(); ++i) {
         presets += std::string(i == 0 ? "" : " , ") + "[\n\t\tlv2:symbol " +
                    Quoted(CORVEL_LV2_PORTS[static_cast<size_t>(i)].symbol) + " ;\n\t\tpset:value " +
-                   Number(plug.GetParam(i)->Value()) + "\n\t]";
+                   PortValue(plug.GetParam(i)->Value()) + "\n\t]";
       }
       presets += " .\n";
     }
