@@ -34,18 +34,22 @@ const char* const kUsage =
     "validate  loads the bundle as a host does, registers its component from its\n"
     "          Info.plist and runs the validation sequence: one line per check,\n"
     "          then \"N passed, N failed\"; exits 1 when a check fails.\n"
-    "render    renders IN (or, without it, a two-second stereo sweep at 48 kHz)\n"
-    "          through the unit into OUT as 32-bit float (.wav, .aif, .aiff, .caf,\n"
-    "          .w64, .rf64, .au). OUT is written under a temporary name and renamed\n"
-    "          when complete; an existing OUT is replaced only then, and keeps its\n"
-    "          permissions. OUT may not be IN. Before the first frame the unit\n"
-    "          renders 8 s of silence (not written), the longest its controls take\n"
-    "          to glide to their settings, so OUT has them from its first frame.\n"
+    "render    renders IN (- for standard input; without IN, a two-second stereo\n"
+    "          sweep at 48 kHz) through the unit into OUT as 32-bit float (.wav,\n"
+    "          .aif, .aiff, .caf, .w64, .rf64, .au). OUT is written under a\n"
+    "          temporary name and renamed when complete; an existing OUT is\n"
+    "          replaced only then, and keeps its permissions. OUT may not be IN,\n"
+    "          and without IN it may not exist yet. Before the first frame the\n"
+    "          unit renders 8 s of silence (not written), the longest its controls\n"
+    "          take to glide to their settings, so OUT has them from its first\n"
+    "          frame.\n"
     "show      opens the unit's editor as a host does (the CocoaUI property, the view\n"
     "          factory class found by name, uiViewForAudioUnit) in a window on the\n"
     "          X display, until the window is closed or, with --seconds, for N s;\n"
     "          --dispose-first disposes of the unit before removing its view, the\n"
     "          order a careless host may take.\n"
+    "\n"
+    "A \"--\" ends the options: what follows is a file name.\n"
     "\n"
     "options of render:\n"
     "  -s, --set PARAM=VALUE  set a parameter before processing (repeatable); PARAM\n"
@@ -102,10 +106,16 @@ int Render(const std::vector<std::string>& args) {
   std::vector<std::string> positional;
   std::vector<std::string> warnings;
   std::string presetPath;
+  bool optionsEnded = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     const bool hasValue = i + 1 < args.size();
-    if (arg == "-s" || arg == "--set") {
+    if (optionsEnded) {
+      positional.push_back(arg);
+    } else if (arg == "--") {
+      // What follows is a file name even when it starts with '-'.
+      optionsEnded = true;
+    } else if (arg == "-s" || arg == "--set") {
       if (!hasValue) {
         return Usage(arg + " needs PARAM=VALUE");
       }
@@ -153,6 +163,15 @@ int Render(const std::vector<std::string>& args) {
   for (const std::string& w : warnings) {
     PrintWarning(w);
   }
+  // `render BUNDLE take.wav`, OUT forgotten, would put the sweep over the
+  // recording the user meant to render.
+  if (options.input.empty() && PathExists(options.output)) {
+    PrintError(options.output +
+               ": already exists; with one file name, render writes the sweep there (give IN "
+               "and OUT to render a file, or remove " +
+               options.output + " first)");
+    return 2;
+  }
   // However they are spelled: writing OUT would destroy IN.
   if (!options.input.empty() && SameFile(options.input, options.output)) {
     PrintError(options.output + ": is the input file; write the output to another file");
@@ -186,9 +205,14 @@ int Render(const std::vector<std::string>& args) {
 int Show(const std::vector<std::string>& args) {
   ShowOptions options;
   std::vector<std::string> positional;
+  bool optionsEnded = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg == "--seconds") {
+    if (optionsEnded) {
+      positional.push_back(arg);
+    } else if (arg == "--") {
+      optionsEnded = true;
+    } else if (arg == "--seconds") {
       char* end = nullptr;
       const double seconds = i + 1 < args.size() ? std::strtod(args[i + 1].c_str(), &end) : 0.0;
       if (i + 1 >= args.size() || end == args[i + 1].c_str() || *end != '\0' ||
@@ -227,9 +251,11 @@ int main(int argc, char** argv) {
   }
   const std::string command = argv[1];
   const std::vector<std::string> args(argv + 2, argv + argc);
-  const bool helpAsked = std::find_if(args.begin(), args.end(), [](const std::string& a) {
+  // Names after "--" are files, whatever they look like.
+  const auto optionsEnd = std::find(args.begin(), args.end(), "--");
+  const bool helpAsked = std::find_if(args.begin(), optionsEnd, [](const std::string& a) {
                            return a == "-h" || a == "--help";
-                         }) != args.end();
+                         }) != optionsEnd;
   if (command == "-h" || command == "--help" || command == "help" || helpAsked) {
     std::fputs(kUsage, stdout);
     return FinishStdout(0);

@@ -203,13 +203,19 @@ AudioReader::~AudioReader() {
 }
 
 bool AudioReader::Open(const std::string& path, std::string& error) {
+  // libsndfile reads "-" as standard input, whatever files the folder holds.
+  const bool standardInput = path == "-";
+  if (standardInput && isatty(STDIN_FILENO) == 1) {
+    error = "-: standard input is a terminal; pipe audio into it or name a file";
+    return false;
+  }
   // The system's reason reads better than the library's wrapping of it.
   struct stat st {};
-  if (stat(path.c_str(), &st) != 0) {
+  if (!standardInput && stat(path.c_str(), &st) != 0) {
     error = path + ": cannot read: " + std::strerror(errno);
     return false;
   }
-  if (S_ISDIR(st.st_mode)) {
+  if (!standardInput && S_ISDIR(st.st_mode)) {
     error = path + ": cannot read: is a folder";
     return false;
   }

@@ -50,6 +50,7 @@ public:
   AudioReader& operator=(const AudioReader&) = delete;
 
   // False with a one-line message naming the file when it cannot be read.
+  // "-" is standard input (refused when it is a terminal).
   bool Open(const std::string& path, std::string& error);
 
   int Channels() const override { return mChannels; }

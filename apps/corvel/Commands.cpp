@@ -84,6 +84,15 @@ int RunRender(const RenderOptions& options) {
     PrintError(out + ": is the input file; write the output to another file");
     return EXIT_USAGE;
   }
+  // `corvel render take.wav`, OUT forgotten, would put the demo signal over
+  // the recording the user meant to render.
+  if (options.inPath.empty() && PathExists(out)) {
+    PrintError(out +
+               ": already exists; with one file name, render writes the demo signal "
+               "there (give IN and OUT to render a file, or remove " +
+               out + " first)");
+    return EXIT_USAGE;
+  }
 
   std::string error;
   // A preset file's values come first; --set applies on top of them.

@@ -110,6 +110,33 @@ TEST(AUHostRender, WarnsAboutSettingsAndInputsAsCorvelDoes) {
   EXPECT_EQ(r.err, "corvel-auhost: " + dir.Root() + ": cannot read: is a folder\n");
 }
 
+TEST(AUHostRender, FileNamesAsCommandLineToolsTakeThem) {
+  TempDir dir;
+  WriteAudio(dir.Path("take.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, RATE, TestNoise(2, 2000, 0.5));
+  const std::string take = ReadBytes(dir.Path("take.wav"));
+  const RunOptions inDir = RunOptions().InFolder(dir.Root());
+  // OUT forgotten: the sweep never replaces the file named.
+  RunResult r = RunAUHost({"render", AU_BUNDLE, "take.wav"}, inDir);
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.err,
+            "corvel-auhost: take.wav: already exists; with one file name, render writes "
+            "the sweep there (give IN and OUT to render a file, or remove take.wav first)\n");
+  EXPECT_EQ(ReadBytes(dir.Path("take.wav")), take);
+
+  ASSERT_EQ(
+      RunAUHost({"render", AU_BUNDLE, "take.wav", "named.wav", "--no-settle"}, inDir).exitCode, 0);
+  // "-" is standard input; after "--" a name starting with '-' is a file.
+  r = RunProgram(
+      "/bin/sh",
+      {"-c", "cat take.wav | '" AUHOST "' render '" AU_BUNDLE "' - piped.wav --no-settle"}, inDir);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(ReadBytes(dir.Path("piped.wav")), ReadBytes(dir.Path("named.wav")));
+  WriteBytes(dir.Path("-dash.wav"), take);
+  r = RunAUHost({"render", AU_BUNDLE, "--no-settle", "--", "-dash.wav", "-out.wav"}, inDir);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(ReadBytes(dir.Path("-out.wav")), ReadBytes(dir.Path("named.wav")));
+}
+
 TEST(AUHostBundle, SaysWhatMakesAFolderNoBundle) {
   TempDir dir;
   const std::filesystem::path root = dir.Root();

@@ -243,6 +243,22 @@ TEST(RenderCommand, DemoSignalWhenThereIsNoInput) {
   EXPECT_EQ(dir.List(), std::vector<std::string>{"demo.wav"});
 }
 
+// "-" is standard input through a pipe, as other audio tools read it, even
+// with a file of that name in the folder.
+TEST(RenderCommand, DashReadsStandardInput) {
+  TempDir dir;
+  WriteAudio(dir.Path("in.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, RATE, TestNoise(2, FRAMES, 0.5));
+  WriteBytes(dir.Path("-"), "not the input");
+  ASSERT_EQ(RunCorvel({"render", "in.wav", "named.wav", "-q"}, RunOptions().InFolder(dir.Root()))
+                .exitCode,
+            0);
+  const RunResult r =
+      RunProgram("/bin/sh", {"-c", "cat in.wav | '" CORVEL_BINARY "' render - piped.wav -q"},
+                 RunOptions().InFolder(dir.Root()));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(ReadBytes(dir.Path("piped.wav")), ReadBytes(dir.Path("named.wav")));
+}
+
 TEST(RenderCommand, FailuresExitWithStatusAndMessageAndWriteNothing) {
   TempDir dir;
   WriteAudio(dir.Path("in.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, RATE, TestNoise(2, 500, 0.5));
@@ -273,6 +289,9 @@ TEST(RenderCommand, FailuresExitWithStatusAndMessageAndWriteNothing) {
       {{"render", in, old, "-b"}, 2, "-b: missing value"},
       {{"render", in, old, "--encoding", "s8"}, 2, "--encoding 's8'"},
       {{"render", in, dir.Path("out.mp9")}, 2, "out.mp9: unknown file type"},
+      // OUT forgotten: the one name is a file the demo signal must not replace.
+      {{"render", old}, 2, "old.wav: already exists; with one file name"},
+      {{"render", dir.Path("link.wav"), "-q"}, 2, "link.wav: already exists"},
       {{"render", in, dir.Path("out.flac"), "--encoding", "f64"}, 2, "cannot hold f64"},
       {{"render", in, in}, 2, "is the input file"},
       {{"render", dir.Path("link.wav"), in}, 2, "is the input file"},
