@@ -67,6 +67,8 @@ TEST(ParamReference, ValuesAreClampedWithAWarningAndMustBeNumbers) {
       {"Bypass=nan", false, 0, 0, ""},
       {"Bypass=inf", false, 0, 0, ""},
       {"Bypass=1x", false, 0, 0, ""},
+      {"Bypass=+-1", false, 0, 0, ""},
+      {"Bypass=++1", false, 0, 0, ""},
       {"=1", false, 0, 0, ""},
       {"Bypass", false, 0, 0, ""},
   };
