@@ -324,6 +324,11 @@ bool ParseResponse(ArgCursor& cursor, ParsedArgs& parsed, std::string& error) {
         error = arg + ": empty file name";
         return false;
       }
+      // Standard output carries the table; "-" would otherwise be a file of that name.
+      if (value == "-") {
+        error = arg + " '-': the table goes to standard output; name an .svg file for the plot";
+        return false;
+      }
       o.plotPath = value;
     } else {
       error = Quoted(arg) + ": unknown argument for response (see corvel response --help)";

@@ -201,7 +201,7 @@ int RunResponse(const ResponseOptions& options) {
 
   if (!options.plotPath.empty()) {
     char heading[64];
-    std::snprintf(heading, sizeof heading, "Corvel response at %.0f Hz", options.sampleRate);
+    std::snprintf(heading, sizeof heading, "Corvel response at %.10g Hz", options.sampleRate);
     const std::string svg = ResponseSvg(points, options.sampleRate, heading, "setting: " + setting);
     if (!WriteAll(plot.Fd(), svg, options.plotPath, error) || !plot.Commit(error)) {
       PrintError(error);

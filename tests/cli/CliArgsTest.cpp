@@ -134,6 +134,7 @@ TEST(CliArgs, ResponseOptionsAndLimits) {
                                              {"response", "--points", "0"},
                                              {"response", "--points", "101"},
                                              {"response", "--plot"},
+                                             {"response", "--plot", "-"},
                                              {"response", "file.wav"},
                                              {"render", "a.wav", "b.wav", "c.wav"},
                                              {"render", "-q=1", "out.wav"},
