@@ -227,6 +227,26 @@ TEST(RenderCommand, IntegerOutputRoundsToNearestAndClips) {
       ASSERT_EQ(out[c][i] * 32768.0, nearest) << c << ":" << i;
     }
   }
+
+  // A u-law or A-law file ends at full scale too: a louder sample is the
+  // loudest code of its sign, never another code.
+  for (const int codec : {SF_FORMAT_ULAW, SF_FORMAT_ALAW}) {
+    SCOPED_TRACE(codec);
+    WriteAudio(dir.Path("law.wav"), SF_FORMAT_WAV | codec, RATE, in);
+    Planar want = ReferenceRender(ReadAudioDouble(dir.Path("law.wav")), RATE, 512, setting);
+    for (auto& ch : want) {
+      for (double& s : ch) {
+        s = std::clamp(s, -1.0, 1.0);
+      }
+    }
+    WriteAudio(dir.Path("want.wav"), SF_FORMAT_WAV | codec, RATE, want);
+    args[1] = dir.Path("law.wav");
+    args[2] = dir.Path("law-out.wav");
+    r = RunCorvel(args);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("clipped"), std::string::npos) << r.err;
+    ExpectSameBits(ReadAudioDouble(dir.Path("law-out.wav")), ReadAudioDouble(dir.Path("want.wav")));
+  }
 }
 
 TEST(RenderCommand, DemoSignalWhenThereIsNoInput) {
