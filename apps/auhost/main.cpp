@@ -88,7 +88,7 @@ int FinishStdout(int status) {
 }
 
 int Validate(const std::vector<std::string>& args) {
-  if (args.size() != 1) {
+  if (args.size() != 1 || args[0].empty()) {
     return Usage("validate takes one BUNDLE");
   }
   AUHostBundle bundle;
@@ -157,8 +157,9 @@ int Render(const std::vector<std::string>& args) {
   if (positional.size() == 3) {
     options.input = positional[1];
   }
-  if (options.output.empty() || (positional.size() == 3 && options.input.empty())) {
-    return Usage("IN and OUT must be file names");
+  if (options.bundle.empty() || options.output.empty() ||
+      (positional.size() == 3 && options.input.empty())) {
+    return Usage("BUNDLE, IN and OUT must be names");
   }
   for (const std::string& w : warnings) {
     PrintWarning(w);
@@ -229,7 +230,7 @@ int Show(const std::vector<std::string>& args) {
       positional.push_back(arg);
     }
   }
-  if (positional.size() != 1) {
+  if (positional.size() != 1 || positional[0].empty()) {
     return Usage("show takes one BUNDLE");
   }
   AUHostBundle bundle;

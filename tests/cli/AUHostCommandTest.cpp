@@ -137,6 +137,33 @@ TEST(AUHostRender, FileNamesAsCommandLineToolsTakeThem) {
   EXPECT_EQ(ReadBytes(dir.Path("-out.wav")), ReadBytes(dir.Path("named.wav")));
 }
 
+TEST(AUHostCommand, UsageErrorsExitWithStatusTwoAndSayWhat) {
+  TempDir dir;
+  WriteAudio(dir.Path("in.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, RATE, TestNoise(2, 500, 0.5));
+  const std::string in = dir.Path("in.wav"), out = dir.Path("out.wav");
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"validate", ""}, "validate takes one BUNDLE"},
+      {{"show", ""}, "show takes one BUNDLE"},
+      {{"render", "", in, out}, "BUNDLE, IN and OUT must be names"},
+      {{"render", AU_BUNDLE, "", out}, "BUNDLE, IN and OUT must be names"},
+      {{"render", AU_BUNDLE, in, out, "--bogus"}, "unknown option --bogus"},
+      {{"render", AU_BUNDLE, in, out, "-s", "Bypass=+-1"}, "is not a number"},
+      {{"render", AU_BUNDLE, "--", in, out, "--no-settle"}, "render takes BUNDLE"},
+  };
+  const std::vector<std::string> before = dir.List();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    const RunResult r = RunAUHost(c.args);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.err.starts_with("corvel-auhost: ")) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(dir.List(), before);
+  }
+}
+
 TEST(AUHostBundle, SaysWhatMakesAFolderNoBundle) {
   TempDir dir;
   const std::filesystem::path root = dir.Root();
