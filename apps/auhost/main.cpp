@@ -19,6 +19,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,7 +50,8 @@ const char* const kUsage =
     "          --dispose-first disposes of the unit before removing its view, the\n"
     "          order a careless host may take.\n"
     "\n"
-    "A \"--\" ends the options: what follows is a file name.\n"
+    "Options take their value as the next argument or after '=' (--block=256);\n"
+    "a \"--\" ends the options: what follows is a file name.\n"
     "\n"
     "options of render:\n"
     "  -s, --set PARAM=VALUE  set a parameter before processing (repeatable); PARAM\n"
@@ -108,45 +110,65 @@ int Render(const std::vector<std::string>& args) {
   std::string presetPath;
   bool optionsEnded = false;
   for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    const bool hasValue = i + 1 < args.size();
+    std::string arg = args[i];
+    // "--block=256" as well as "--block 256", as corvel takes them.
+    std::optional<std::string> inlineValue;
+    if (!optionsEnded && arg.starts_with("--") && arg.find('=') != std::string::npos) {
+      inlineValue = arg.substr(arg.find('=') + 1);
+      arg.resize(arg.find('='));
+    }
+    std::string value;
+    const auto takeValue = [&] {
+      if (inlineValue) {
+        value = *inlineValue;
+        inlineValue.reset();
+        return true;
+      }
+      if (i + 1 < args.size()) {
+        value = args[++i];
+        return true;
+      }
+      return false;
+    };
     if (optionsEnded) {
       positional.push_back(arg);
     } else if (arg == "--") {
       // What follows is a file name even when it starts with '-'.
       optionsEnded = true;
     } else if (arg == "-s" || arg == "--set") {
-      if (!hasValue) {
+      if (!takeValue()) {
         return Usage(arg + " needs PARAM=VALUE");
       }
       ParamAssignment set;
       std::string error;
-      if (!ParseAssignment(args[++i], set, warnings, error)) {
+      if (!ParseAssignment(value, set, warnings, error)) {
         return Usage(arg + " " + error);
       }
       options.sets.push_back(set);
     } else if (arg == "-b" || arg == "--block") {
-      if (!hasValue) {
+      if (!takeValue()) {
         return Usage(arg + " needs a number of frames");
       }
-      const std::string& text = args[++i];
       int n = 0;
-      const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-      if (ec != std::errc() || end != text.data() + text.size() || n < 1 || n > kMaxBlock) {
+      const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+      if (ec != std::errc() || end != value.data() + value.size() || n < 1 || n > kMaxBlock) {
         return Usage("the block size must be a whole number from 1 to 65536");
       }
       options.blockSize = n;
     } else if (arg == "--no-settle") {
       options.settle = false;
     } else if (arg == "--preset") {
-      if (!hasValue || args[i + 1].empty()) {
+      if (!takeValue() || value.empty()) {
         return Usage(arg + " needs a program or bank file");
       }
-      presetPath = args[++i];
+      presetPath = value;
     } else if (arg.size() > 1 && arg[0] == '-') {
       return Usage("unknown option " + arg);
     } else {
       positional.push_back(arg);
+    }
+    if (inlineValue) {
+      return Usage(arg + " takes no value");
     }
   }
   if (positional.size() < 2 || positional.size() > 3) {
@@ -213,15 +235,18 @@ int Show(const std::vector<std::string>& args) {
       positional.push_back(arg);
     } else if (arg == "--") {
       optionsEnded = true;
-    } else if (arg == "--seconds") {
+    } else if (arg == "--seconds" || arg.starts_with("--seconds=")) {
+      const bool inlineValue = arg != "--seconds";
+      if (!inlineValue && i + 1 >= args.size()) {
+        return Usage("--seconds needs a number of seconds from 0 to 86400");
+      }
+      const std::string text = inlineValue ? arg.substr(arg.find('=') + 1) : args[++i];
       char* end = nullptr;
-      const double seconds = i + 1 < args.size() ? std::strtod(args[i + 1].c_str(), &end) : 0.0;
-      if (i + 1 >= args.size() || end == args[i + 1].c_str() || *end != '\0' ||
-          !(seconds > 0.0 && seconds <= 86400.0)) {
+      const double seconds = std::strtod(text.c_str(), &end);
+      if (end == text.c_str() || *end != '\0' || !(seconds > 0.0 && seconds <= 86400.0)) {
         return Usage("--seconds needs a number of seconds from 0 to 86400");
       }
       options.seconds = seconds;
-      ++i;
     } else if (arg == "--dispose-first") {
       options.disposeFirst = true;
     } else if (!arg.empty() && arg[0] == '-') {

@@ -135,6 +135,18 @@ TEST(AUHostRender, FileNamesAsCommandLineToolsTakeThem) {
   r = RunAUHost({"render", AU_BUNDLE, "--no-settle", "--", "-dash.wav", "-out.wav"}, inDir);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(ReadBytes(dir.Path("-out.wav")), ReadBytes(dir.Path("named.wav")));
+  // Long options take their value after '=' too.
+  ASSERT_EQ(RunAUHost({"render", AU_BUNDLE, "take.wav", "split.wav", "--no-settle", "--block", "64",
+                       "--set", "Left Out=3"},
+                      inDir)
+                .exitCode,
+            0);
+  r = RunAUHost({"render", AU_BUNDLE, "take.wav", "joined.wav", "--no-settle", "--block=64",
+                 "--set=Left Out=3"},
+                inDir);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(ReadBytes(dir.Path("joined.wav")), ReadBytes(dir.Path("split.wav")));
+  EXPECT_NE(ReadBytes(dir.Path("joined.wav")), ReadBytes(dir.Path("named.wav")));
 }
 
 TEST(AUHostCommand, UsageErrorsExitWithStatusTwoAndSayWhat) {
@@ -150,6 +162,8 @@ TEST(AUHostCommand, UsageErrorsExitWithStatusTwoAndSayWhat) {
       {{"render", "", in, out}, "BUNDLE, IN and OUT must be names"},
       {{"render", AU_BUNDLE, "", out}, "BUNDLE, IN and OUT must be names"},
       {{"render", AU_BUNDLE, in, out, "--bogus"}, "unknown option --bogus"},
+      {{"render", AU_BUNDLE, in, out, "--no-settle=1"}, "--no-settle takes no value"},
+      {{"render", AU_BUNDLE, in, out, "--block="}, "the block size must be a whole number"},
       {{"render", AU_BUNDLE, in, out, "-s", "Bypass=+-1"}, "is not a number"},
       {{"render", AU_BUNDLE, "--", in, out, "--no-settle"}, "render takes BUNDLE"},
   };
