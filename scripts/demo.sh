@@ -21,6 +21,9 @@ setting=(
 "$corvel" --version
 echo
 echo "== corvel render $out/demo-out.wav (built-in demo signal: tones, noise bursts, a sweep)"
+# render keeps an existing file from being replaced by the demo signal: the
+# previous demo's output goes first.
+rm -f "$out/demo-out.wav"
 "$corvel" render "$out/demo-out.wav" "${setting[@]}"
 echo
 echo "== corvel response (the same setting, at the demo signal's 48 kHz)"

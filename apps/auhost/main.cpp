@@ -19,6 +19,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,18 +35,23 @@ const char* const kUsage =
     "validate  loads the bundle as a host does, registers its component from its\n"
     "          Info.plist and runs the validation sequence: one line per check,\n"
     "          then \"N passed, N failed\"; exits 1 when a check fails.\n"
-    "render    renders IN (or, without it, a two-second stereo sweep at 48 kHz)\n"
-    "          through the unit into OUT as 32-bit float (.wav, .aif, .aiff, .caf,\n"
-    "          .w64, .rf64, .au). OUT is written under a temporary name and renamed\n"
-    "          when complete; an existing OUT is replaced only then, and keeps its\n"
-    "          permissions. OUT may not be IN. Before the first frame the unit\n"
-    "          renders 8 s of silence (not written), the longest its controls take\n"
-    "          to glide to their settings, so OUT has them from its first frame.\n"
+    "render    renders IN (- for standard input; without IN, a two-second stereo\n"
+    "          sweep at 48 kHz) through the unit into OUT as 32-bit float (.wav,\n"
+    "          .aif, .aiff, .caf, .w64, .rf64, .au). OUT is written under a\n"
+    "          temporary name and renamed when complete; an existing OUT is\n"
+    "          replaced only then, and keeps its permissions. OUT may not be IN,\n"
+    "          and without IN it may not exist yet. Before the first frame the\n"
+    "          unit renders 8 s of silence (not written), the longest its controls\n"
+    "          take to glide to their settings, so OUT has them from its first\n"
+    "          frame.\n"
     "show      opens the unit's editor as a host does (the CocoaUI property, the view\n"
     "          factory class found by name, uiViewForAudioUnit) in a window on the\n"
     "          X display, until the window is closed or, with --seconds, for N s;\n"
     "          --dispose-first disposes of the unit before removing its view, the\n"
     "          order a careless host may take.\n"
+    "\n"
+    "Options take their value as the next argument or after '=' (--block=256);\n"
+    "a \"--\" ends the options: what follows is a file name.\n"
     "\n"
     "options of render:\n"
     "  -s, --set PARAM=VALUE  set a parameter before processing (repeatable); PARAM\n"
@@ -84,7 +90,7 @@ int FinishStdout(int status) {
 }
 
 int Validate(const std::vector<std::string>& args) {
-  if (args.size() != 1) {
+  if (args.size() != 1 || args[0].empty()) {
     return Usage("validate takes one BUNDLE");
   }
   AUHostBundle bundle;
@@ -102,41 +108,67 @@ int Render(const std::vector<std::string>& args) {
   std::vector<std::string> positional;
   std::vector<std::string> warnings;
   std::string presetPath;
+  bool optionsEnded = false;
   for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    const bool hasValue = i + 1 < args.size();
-    if (arg == "-s" || arg == "--set") {
-      if (!hasValue) {
+    std::string arg = args[i];
+    // "--block=256" as well as "--block 256", as corvel takes them.
+    std::optional<std::string> inlineValue;
+    if (!optionsEnded && arg.starts_with("--") && arg.find('=') != std::string::npos) {
+      inlineValue = arg.substr(arg.find('=') + 1);
+      arg.resize(arg.find('='));
+    }
+    std::string value;
+    const auto takeValue = [&] {
+      if (inlineValue) {
+        value = *inlineValue;
+        inlineValue.reset();
+        return true;
+      }
+      if (i + 1 < args.size()) {
+        value = args[++i];
+        return true;
+      }
+      return false;
+    };
+    if (optionsEnded) {
+      positional.push_back(arg);
+    } else if (arg == "--") {
+      // What follows is a file name even when it starts with '-'.
+      optionsEnded = true;
+    } else if (arg == "-s" || arg == "--set") {
+      if (!takeValue()) {
         return Usage(arg + " needs PARAM=VALUE");
       }
       ParamAssignment set;
       std::string error;
-      if (!ParseAssignment(args[++i], set, warnings, error)) {
+      if (!ParseAssignment(value, set, warnings, error)) {
         return Usage(arg + " " + error);
       }
       options.sets.push_back(set);
     } else if (arg == "-b" || arg == "--block") {
-      if (!hasValue) {
+      if (!takeValue()) {
         return Usage(arg + " needs a number of frames");
       }
-      const std::string& text = args[++i];
       int n = 0;
-      const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-      if (ec != std::errc() || end != text.data() + text.size() || n < 1 || n > kMaxBlock) {
+      const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+      if (ec != std::errc() || end != value.data() + value.size() || n < 1 || n > kMaxBlock) {
         return Usage("the block size must be a whole number from 1 to 65536");
       }
       options.blockSize = n;
     } else if (arg == "--no-settle") {
       options.settle = false;
     } else if (arg == "--preset") {
-      if (!hasValue || args[i + 1].empty()) {
+      if (!takeValue() || value.empty()) {
         return Usage(arg + " needs a program or bank file");
       }
-      presetPath = args[++i];
+      presetPath = value;
     } else if (arg.size() > 1 && arg[0] == '-') {
       return Usage("unknown option " + arg);
     } else {
       positional.push_back(arg);
+    }
+    if (inlineValue) {
+      return Usage(arg + " takes no value");
     }
   }
   if (positional.size() < 2 || positional.size() > 3) {
@@ -147,11 +179,21 @@ int Render(const std::vector<std::string>& args) {
   if (positional.size() == 3) {
     options.input = positional[1];
   }
-  if (options.output.empty() || (positional.size() == 3 && options.input.empty())) {
-    return Usage("IN and OUT must be file names");
+  if (options.bundle.empty() || options.output.empty() ||
+      (positional.size() == 3 && options.input.empty())) {
+    return Usage("BUNDLE, IN and OUT must be names");
   }
   for (const std::string& w : warnings) {
     PrintWarning(w);
+  }
+  // `render BUNDLE take.wav`, OUT forgotten, would put the sweep over the
+  // recording the user meant to render.
+  if (options.input.empty() && PathExists(options.output)) {
+    PrintError(options.output +
+               ": already exists; with one file name, render writes the sweep there (give IN "
+               "and OUT to render a file, or remove " +
+               options.output + " first)");
+    return 2;
   }
   // However they are spelled: writing OUT would destroy IN.
   if (!options.input.empty() && SameFile(options.input, options.output)) {
@@ -186,17 +228,25 @@ int Render(const std::vector<std::string>& args) {
 int Show(const std::vector<std::string>& args) {
   ShowOptions options;
   std::vector<std::string> positional;
+  bool optionsEnded = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg == "--seconds") {
+    if (optionsEnded) {
+      positional.push_back(arg);
+    } else if (arg == "--") {
+      optionsEnded = true;
+    } else if (arg == "--seconds" || arg.starts_with("--seconds=")) {
+      const bool inlineValue = arg != "--seconds";
+      if (!inlineValue && i + 1 >= args.size()) {
+        return Usage("--seconds needs a number of seconds from 0 to 86400");
+      }
+      const std::string text = inlineValue ? arg.substr(arg.find('=') + 1) : args[++i];
       char* end = nullptr;
-      const double seconds = i + 1 < args.size() ? std::strtod(args[i + 1].c_str(), &end) : 0.0;
-      if (i + 1 >= args.size() || end == args[i + 1].c_str() || *end != '\0' ||
-          !(seconds > 0.0 && seconds <= 86400.0)) {
+      const double seconds = std::strtod(text.c_str(), &end);
+      if (end == text.c_str() || *end != '\0' || !(seconds > 0.0 && seconds <= 86400.0)) {
         return Usage("--seconds needs a number of seconds from 0 to 86400");
       }
       options.seconds = seconds;
-      ++i;
     } else if (arg == "--dispose-first") {
       options.disposeFirst = true;
     } else if (!arg.empty() && arg[0] == '-') {
@@ -205,7 +255,7 @@ int Show(const std::vector<std::string>& args) {
       positional.push_back(arg);
     }
   }
-  if (positional.size() != 1) {
+  if (positional.size() != 1 || positional[0].empty()) {
     return Usage("show takes one BUNDLE");
   }
   AUHostBundle bundle;
@@ -227,9 +277,11 @@ int main(int argc, char** argv) {
   }
   const std::string command = argv[1];
   const std::vector<std::string> args(argv + 2, argv + argc);
-  const bool helpAsked = std::find_if(args.begin(), args.end(), [](const std::string& a) {
+  // Names after "--" are files, whatever they look like.
+  const auto optionsEnd = std::find(args.begin(), args.end(), "--");
+  const bool helpAsked = std::find_if(args.begin(), optionsEnd, [](const std::string& a) {
                            return a == "-h" || a == "--help";
-                         }) != args.end();
+                         }) != optionsEnd;
   if (command == "-h" || command == "--help" || command == "help" || helpAsked) {
     std::fputs(kUsage, stdout);
     return FinishStdout(0);

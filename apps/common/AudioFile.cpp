@@ -203,13 +203,19 @@ AudioReader::~AudioReader() {
 }
 
 bool AudioReader::Open(const std::string& path, std::string& error) {
+  // libsndfile reads "-" as standard input, whatever files the folder holds.
+  const bool standardInput = path == "-";
+  if (standardInput && isatty(STDIN_FILENO) == 1) {
+    error = "-: standard input is a terminal; pipe audio into it or name a file";
+    return false;
+  }
   // The system's reason reads better than the library's wrapping of it.
   struct stat st {};
-  if (stat(path.c_str(), &st) != 0) {
+  if (!standardInput && stat(path.c_str(), &st) != 0) {
     error = path + ": cannot read: " + std::strerror(errno);
     return false;
   }
-  if (S_ISDIR(st.st_mode)) {
+  if (!standardInput && S_ISDIR(st.st_mode)) {
     error = path + ": cannot read: is a folder";
     return false;
   }
@@ -275,6 +281,8 @@ bool AudioWriter::Open(int fd, const std::string& name, int format, int sampleRa
   mChannels = channels;
   mQuantiser = SampleQuantiser(SampleQuantiser::GridBits(format));
   mFloatSamples = (format & SF_FORMAT_SUBMASK) == SF_FORMAT_FLOAT;
+  mCompanded = (format & SF_FORMAT_SUBMASK) == SF_FORMAT_ULAW ||
+               (format & SF_FORMAT_SUBMASK) == SF_FORMAT_ALAW;
   sf_command(mFile, SFC_SET_NORM_DOUBLE, nullptr, SF_TRUE);
   sf_command(mFile, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
   // Integer files: libsndfile's clipping mode is also the one that scales by
@@ -290,6 +298,22 @@ namespace {
 // them: with results below the smallest normal float flushed to zero, as the
 // plug-in's render road does, and beyond the float range the largest float of
 // the sign (never an infinity).
+// Companded encodings end at full scale, and libsndfile does not clamp
+// beyond it: a louder sample would come out as another, wrong code.
+std::uint64_t ClampToFullScale(double* samples, std::size_t n) {
+  std::uint64_t clipped = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (samples[i] > 1.0) {
+      samples[i] = 1.0;
+      ++clipped;
+    } else if (samples[i] < -1.0) {
+      samples[i] = -1.0;
+      ++clipped;
+    }
+  }
+  return clipped;
+}
+
 void RoundToHostFloats(double* samples, std::size_t n) {
   const ScopedFlushDenormals flushDenormals;
   for (std::size_t i = 0; i < n; ++i) {
@@ -304,6 +328,9 @@ void RoundToHostFloats(double* samples, std::size_t n) {
 bool AudioWriter::Write(double* interleaved, std::uint64_t frames, std::string& error) {
   const auto samples = static_cast<std::size_t>(frames * static_cast<std::uint64_t>(mChannels));
   mClipped += mQuantiser.Apply(interleaved, samples);
+  if (mCompanded) {
+    mClipped += ClampToFullScale(interleaved, samples);
+  }
   if (mFloatSamples) {
     RoundToHostFloats(interleaved, samples);
   }

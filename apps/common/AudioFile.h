@@ -50,6 +50,7 @@ public:
   AudioReader& operator=(const AudioReader&) = delete;
 
   // False with a one-line message naming the file when it cannot be read.
+  // "-" is standard input (refused when it is a terminal).
   bool Open(const std::string& path, std::string& error);
 
   int Channels() const override { return mChannels; }
@@ -96,7 +97,7 @@ public:
   bool WriteFloats(const float* interleaved, std::uint64_t frames, std::string& error);
   // Finishes the file (headers, sizes). False when that fails.
   bool Close(std::string& error);
-  // Samples clamped to full scale so far (integer encodings only).
+  // Samples clamped to full scale so far (integer and companded encodings).
   std::uint64_t ClippedSamples() const { return mClipped; }
 
   // Whether libsndfile can write `format` at this rate and channel count: a
@@ -113,6 +114,7 @@ private:
   std::uint64_t mClipped = 0;
   int mChannels = 0;
   bool mFloatSamples = false;
+  bool mCompanded = false; // u-law, A-law: no grid of ours, but full scale
   SampleQuantiser mQuantiser{0};
   std::vector<double> mConverted; // WriteFloats for non-float encodings
 };

@@ -21,6 +21,10 @@ bool ParseWhole(std::string_view text, std::uint64_t& out) {
 bool ParseNumber(std::string_view text, double& out) {
   if (text.size() > 1 && text[0] == '+') {
     text.remove_prefix(1);
+    // "+-5" is no number, though what follows the '+' would be.
+    if (text[0] == '-') {
+      return false;
+    }
   }
   if (text.empty()) {
     return false;

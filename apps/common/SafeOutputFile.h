@@ -43,6 +43,9 @@ private:
 // links and different spellings count).
 bool SameFile(const std::string& a, const std::string& b);
 
+// True when something (a file, a folder, a link even to nothing) has this name.
+bool PathExists(const std::string& path);
+
 // The temporary's name for a destination file name: ".NAME.corvel-XXXXXX"
 // (the X's for mkstemp), with NAME cut short at a character boundary when
 // the whole would be longer than nameMax bytes; it need only be unique in

@@ -22,11 +22,12 @@ Exit status: 0 done, 1 failed (files, audio), 2 usage error.
 const char* RENDER_HELP = R"(Usage: corvel render [IN] OUT [options]
 
 Reads IN (WAV, AIFF, FLAC, Ogg and whatever else libsndfile reads; mono or
-stereo, at its own sample rate), puts it through Corvel and writes OUT, its
-type taken from the extension. Without IN a built-in demo signal is used
-(6 s at 48 kHz: tones, noise bursts, a sweep). OUT is written under a
-temporary name and renamed when complete; an existing OUT is replaced only
-then, and keeps its permissions.
+stereo, at its own sample rate; - for standard input), puts it through
+Corvel and writes OUT, its type taken from the extension. Without IN a
+built-in demo signal is used (6 s at 48 kHz: tones, noise bursts, a sweep),
+and OUT must not exist yet, so a forgotten OUT never replaces IN. OUT is
+written under a temporary name and renamed when complete; an existing OUT is
+replaced only then, and keeps its permissions.
 
 Before the first frame the effect settles on silence until every control has
 reached its setting (a few seconds of silence, not written), so OUT has the
@@ -321,6 +322,11 @@ bool ParseResponse(ArgCursor& cursor, ParsedArgs& parsed, std::string& error) {
       }
       if (value.empty()) {
         error = arg + ": empty file name";
+        return false;
+      }
+      // Standard output carries the table; "-" would otherwise be a file of that name.
+      if (value == "-") {
+        error = arg + " '-': the table goes to standard output; name an .svg file for the plot";
         return false;
       }
       o.plotPath = value;

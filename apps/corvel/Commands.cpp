@@ -84,6 +84,15 @@ int RunRender(const RenderOptions& options) {
     PrintError(out + ": is the input file; write the output to another file");
     return EXIT_USAGE;
   }
+  // `corvel render take.wav`, OUT forgotten, would put the demo signal over
+  // the recording the user meant to render.
+  if (options.inPath.empty() && PathExists(out)) {
+    PrintError(out +
+               ": already exists; with one file name, render writes the demo signal "
+               "there (give IN and OUT to render a file, or remove " +
+               out + " first)");
+    return EXIT_USAGE;
+  }
 
   std::string error;
   // A preset file's values come first; --set applies on top of them.
@@ -192,7 +201,7 @@ int RunResponse(const ResponseOptions& options) {
 
   if (!options.plotPath.empty()) {
     char heading[64];
-    std::snprintf(heading, sizeof heading, "Corvel response at %.0f Hz", options.sampleRate);
+    std::snprintf(heading, sizeof heading, "Corvel response at %.10g Hz", options.sampleRate);
     const std::string svg = ResponseSvg(points, options.sampleRate, heading, "setting: " + setting);
     if (!WriteAll(plot.Fd(), svg, options.plotPath, error) || !plot.Commit(error)) {
       PrintError(error);

@@ -6,6 +6,7 @@
 #include "PresetFileIO.h"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <span>
 
@@ -28,6 +29,15 @@ void PrintParameters(Corvel& plug) {
   }
 }
 
+// The name as a program record holds it: a long one is cut to fit its field.
+std::string NameAsStored(const char* name) {
+  std::vector<std::uint8_t> record;
+  AppendProgramRecord(record, PresetFileIdentity{}, name, {});
+  const char* field =
+      reinterpret_cast<const char*>(record.data() + FXP_HEADER_BYTES - FXP_NAME_BYTES);
+  return std::string(field, strnlen(field, FXP_NAME_BYTES));
+}
+
 int SavePreset(const PresetOptions& options) {
   auto plug = std::make_unique<Corvel>(IPluginInstanceInfo{});
   for (const ParamAssignment& a : options.sets) {
@@ -43,8 +53,14 @@ int SavePreset(const PresetOptions& options) {
     PrintError(error);
     return EXIT_RUNTIME_FAILURE;
   }
+  // Say what the file holds, not what was asked for.
+  const std::string stored = NameAsStored(plug->GetPresetName(0));
+  if (stored != plug->GetPresetName(0)) {
+    PrintWarning("--name: a program file keeps " + std::to_string(FXP_NAME_BYTES - 1) +
+                 " bytes of a name; saved as " + PrintedName(stored.c_str()));
+  }
   std::printf("%s: %s %s\n", options.path.c_str(), bank ? "bank with the program" : "program",
-              PrintedName(plug->GetPresetName(0)).c_str());
+              PrintedName(stored.c_str()).c_str());
   return FinishStdout();
 }
 

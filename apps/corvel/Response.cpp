@@ -119,7 +119,7 @@ std::string FormatResponseTable(const std::vector<ResponsePoint>& points, double
                                 const std::string& setting) {
   std::string text;
   char line[128];
-  std::snprintf(line, sizeof line, "# Corvel response at %.0f Hz, sine of amplitude %g\n",
+  std::snprintf(line, sizeof line, "# Corvel response at %.10g Hz, sine of amplitude %g\n",
                 sampleRate, RESPONSE_AMPLITUDE);
   text += line;
   text += "# setting: " + setting + "\n";

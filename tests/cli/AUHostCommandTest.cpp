@@ -110,6 +110,74 @@ TEST(AUHostRender, WarnsAboutSettingsAndInputsAsCorvelDoes) {
   EXPECT_EQ(r.err, "corvel-auhost: " + dir.Root() + ": cannot read: is a folder\n");
 }
 
+TEST(AUHostRender, FileNamesAsCommandLineToolsTakeThem) {
+  TempDir dir;
+  WriteAudio(dir.Path("take.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, RATE, TestNoise(2, 2000, 0.5));
+  const std::string take = ReadBytes(dir.Path("take.wav"));
+  const RunOptions inDir = RunOptions().InFolder(dir.Root());
+  // OUT forgotten: the sweep never replaces the file named.
+  RunResult r = RunAUHost({"render", AU_BUNDLE, "take.wav"}, inDir);
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.err,
+            "corvel-auhost: take.wav: already exists; with one file name, render writes "
+            "the sweep there (give IN and OUT to render a file, or remove take.wav first)\n");
+  EXPECT_EQ(ReadBytes(dir.Path("take.wav")), take);
+
+  ASSERT_EQ(
+      RunAUHost({"render", AU_BUNDLE, "take.wav", "named.wav", "--no-settle"}, inDir).exitCode, 0);
+  // "-" is standard input; after "--" a name starting with '-' is a file.
+  r = RunProgram(
+      "/bin/sh",
+      {"-c", "cat take.wav | '" AUHOST "' render '" AU_BUNDLE "' - piped.wav --no-settle"}, inDir);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(ReadBytes(dir.Path("piped.wav")), ReadBytes(dir.Path("named.wav")));
+  WriteBytes(dir.Path("-dash.wav"), take);
+  r = RunAUHost({"render", AU_BUNDLE, "--no-settle", "--", "-dash.wav", "-out.wav"}, inDir);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(ReadBytes(dir.Path("-out.wav")), ReadBytes(dir.Path("named.wav")));
+  // Long options take their value after '=' too.
+  ASSERT_EQ(RunAUHost({"render", AU_BUNDLE, "take.wav", "split.wav", "--no-settle", "--block", "64",
+                       "--set", "Left Out=3"},
+                      inDir)
+                .exitCode,
+            0);
+  r = RunAUHost({"render", AU_BUNDLE, "take.wav", "joined.wav", "--no-settle", "--block=64",
+                 "--set=Left Out=3"},
+                inDir);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(ReadBytes(dir.Path("joined.wav")), ReadBytes(dir.Path("split.wav")));
+  EXPECT_NE(ReadBytes(dir.Path("joined.wav")), ReadBytes(dir.Path("named.wav")));
+}
+
+TEST(AUHostCommand, UsageErrorsExitWithStatusTwoAndSayWhat) {
+  TempDir dir;
+  WriteAudio(dir.Path("in.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, RATE, TestNoise(2, 500, 0.5));
+  const std::string in = dir.Path("in.wav"), out = dir.Path("out.wav");
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"validate", ""}, "validate takes one BUNDLE"},
+      {{"show", ""}, "show takes one BUNDLE"},
+      {{"render", "", in, out}, "BUNDLE, IN and OUT must be names"},
+      {{"render", AU_BUNDLE, "", out}, "BUNDLE, IN and OUT must be names"},
+      {{"render", AU_BUNDLE, in, out, "--bogus"}, "unknown option --bogus"},
+      {{"render", AU_BUNDLE, in, out, "--no-settle=1"}, "--no-settle takes no value"},
+      {{"render", AU_BUNDLE, in, out, "--block="}, "the block size must be a whole number"},
+      {{"render", AU_BUNDLE, in, out, "-s", "Bypass=+-1"}, "is not a number"},
+      {{"render", AU_BUNDLE, "--", in, out, "--no-settle"}, "render takes BUNDLE"},
+  };
+  const std::vector<std::string> before = dir.List();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    const RunResult r = RunAUHost(c.args);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.err.starts_with("corvel-auhost: ")) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(dir.List(), before);
+  }
+}
+
 TEST(AUHostBundle, SaysWhatMakesAFolderNoBundle) {
   TempDir dir;
   const std::filesystem::path root = dir.Root();

@@ -67,6 +67,8 @@ TEST(ParamReference, ValuesAreClampedWithAWarningAndMustBeNumbers) {
       {"Bypass=nan", false, 0, 0, ""},
       {"Bypass=inf", false, 0, 0, ""},
       {"Bypass=1x", false, 0, 0, ""},
+      {"Bypass=+-1", false, 0, 0, ""},
+      {"Bypass=++1", false, 0, 0, ""},
       {"=1", false, 0, 0, ""},
       {"Bypass", false, 0, 0, ""},
   };
@@ -132,6 +134,7 @@ TEST(CliArgs, ResponseOptionsAndLimits) {
                                              {"response", "--points", "0"},
                                              {"response", "--points", "101"},
                                              {"response", "--plot"},
+                                             {"response", "--plot", "-"},
                                              {"response", "file.wav"},
                                              {"render", "a.wav", "b.wav", "c.wav"},
                                              {"render", "-q=1", "out.wav"},

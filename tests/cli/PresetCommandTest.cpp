@@ -40,6 +40,26 @@ TEST(PresetCommand, SaveThenShowAProgramAndABank) {
   EXPECT_NE(r.out.find("      7  Highpass             3  3\n"), std::string::npos) << r.out;
 }
 
+// A name longer than the file's field is cut there; save says so and names
+// the program as show will.
+TEST(PresetCommand, SaveReportsTheNameTheFileHolds) {
+  TempDir dir;
+  const std::string kept = std::string(25, 'a') + "\xC3\xA9"; // 27 bytes, ending in a whole "é"
+  for (const std::string& path : {dir.Path("long.fxp"), dir.Path("long.fxb")}) {
+    SCOPED_TRACE(path);
+    const RunResult saved = RunCorvel({"preset", "save", path, "--name", kept + "\xC3\xA9 more"});
+    ASSERT_EQ(saved.exitCode, 0) << saved.err;
+    EXPECT_NE(saved.out.find("\"" + kept + "\"\n"), std::string::npos) << saved.out;
+    EXPECT_EQ(saved.err, "corvel: warning: --name: a program file keeps 27 bytes of a name; "
+                         "saved as \"" +
+                             kept + "\"\n");
+    const RunResult shown = RunCorvel({"preset", "show", path});
+    EXPECT_NE(shown.out.find("\"" + kept + "\""), std::string::npos) << shown.out;
+  }
+  const RunResult fits = RunCorvel({"preset", "save", dir.Path("short.fxp"), "--name", kept});
+  EXPECT_EQ(fits.err, "");
+}
+
 TEST(PresetCommand, RefusalsSayWhyAndKeepFiles) {
   TempDir dir;
   ASSERT_EQ(RunCorvel({"preset", "save", dir.Path("a.fxp")}).exitCode, 0);

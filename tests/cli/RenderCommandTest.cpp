@@ -227,6 +227,26 @@ TEST(RenderCommand, IntegerOutputRoundsToNearestAndClips) {
       ASSERT_EQ(out[c][i] * 32768.0, nearest) << c << ":" << i;
     }
   }
+
+  // A u-law or A-law file ends at full scale too: a louder sample is the
+  // loudest code of its sign, never another code.
+  for (const int codec : {SF_FORMAT_ULAW, SF_FORMAT_ALAW}) {
+    SCOPED_TRACE(codec);
+    WriteAudio(dir.Path("law.wav"), SF_FORMAT_WAV | codec, RATE, in);
+    Planar want = ReferenceRender(ReadAudioDouble(dir.Path("law.wav")), RATE, 512, setting);
+    for (auto& ch : want) {
+      for (double& s : ch) {
+        s = std::clamp(s, -1.0, 1.0);
+      }
+    }
+    WriteAudio(dir.Path("want.wav"), SF_FORMAT_WAV | codec, RATE, want);
+    args[1] = dir.Path("law.wav");
+    args[2] = dir.Path("law-out.wav");
+    r = RunCorvel(args);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("clipped"), std::string::npos) << r.err;
+    ExpectSameBits(ReadAudioDouble(dir.Path("law-out.wav")), ReadAudioDouble(dir.Path("want.wav")));
+  }
 }
 
 TEST(RenderCommand, DemoSignalWhenThereIsNoInput) {
@@ -241,6 +261,22 @@ TEST(RenderCommand, DemoSignalWhenThereIsNoInput) {
   ASSERT_EQ(out.size(), 2u);
   EXPECT_EQ(out[0].size(), 6u * 48000u);
   EXPECT_EQ(dir.List(), std::vector<std::string>{"demo.wav"});
+}
+
+// "-" is standard input through a pipe, as other audio tools read it, even
+// with a file of that name in the folder.
+TEST(RenderCommand, DashReadsStandardInput) {
+  TempDir dir;
+  WriteAudio(dir.Path("in.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, RATE, TestNoise(2, FRAMES, 0.5));
+  WriteBytes(dir.Path("-"), "not the input");
+  ASSERT_EQ(RunCorvel({"render", "in.wav", "named.wav", "-q"}, RunOptions().InFolder(dir.Root()))
+                .exitCode,
+            0);
+  const RunResult r =
+      RunProgram("/bin/sh", {"-c", "cat in.wav | '" CORVEL_BINARY "' render - piped.wav -q"},
+                 RunOptions().InFolder(dir.Root()));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(ReadBytes(dir.Path("piped.wav")), ReadBytes(dir.Path("named.wav")));
 }
 
 TEST(RenderCommand, FailuresExitWithStatusAndMessageAndWriteNothing) {
@@ -273,6 +309,9 @@ TEST(RenderCommand, FailuresExitWithStatusAndMessageAndWriteNothing) {
       {{"render", in, old, "-b"}, 2, "-b: missing value"},
       {{"render", in, old, "--encoding", "s8"}, 2, "--encoding 's8'"},
       {{"render", in, dir.Path("out.mp9")}, 2, "out.mp9: unknown file type"},
+      // OUT forgotten: the one name is a file the demo signal must not replace.
+      {{"render", old}, 2, "old.wav: already exists; with one file name"},
+      {{"render", dir.Path("link.wav"), "-q"}, 2, "link.wav: already exists"},
       {{"render", in, dir.Path("out.flac"), "--encoding", "f64"}, 2, "cannot hold f64"},
       {{"render", in, in}, 2, "is the input file"},
       {{"render", dir.Path("link.wav"), in}, 2, "is the input file"},

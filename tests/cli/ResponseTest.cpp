@@ -45,6 +45,13 @@ TEST(ResponseGrid, DecadesExactAndLastPointJustBelowHalfTheRate) {
             (std::vector<double>{10, 100, 1000, 10000, ResponseHighest(48000.0)}));
 }
 
+TEST(ResponseTable, HeadingNamesTheRateAsGiven) {
+  EXPECT_TRUE(FormatResponseTable({}, 22050.5, "defaults")
+                  .starts_with("# Corvel response at 22050.5 Hz, sine of amplitude 0.001\n"));
+  EXPECT_TRUE(
+      FormatResponseTable({}, 44100, "defaults").starts_with("# Corvel response at 44100 Hz"));
+}
+
 TEST(ResponseCommand, DefaultsShowTheCircuitResponse) {
   const RunResult r = RunCorvel({"response", "--points", "1"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
