@@ -294,10 +294,6 @@ bool AudioWriter::Open(int fd, const std::string& name, int format, int sampleRa
 
 namespace {
 
-// Rounds samples to single precision the way a host's float buffers receive
-// them: with results below the smallest normal float flushed to zero, as the
-// plug-in's render road does, and beyond the float range the largest float of
-// the sign (never an infinity).
 // Companded encodings end at full scale, and libsndfile does not clamp
 // beyond it: a louder sample would come out as another, wrong code.
 std::uint64_t ClampToFullScale(double* samples, std::size_t n) {
@@ -314,6 +310,10 @@ std::uint64_t ClampToFullScale(double* samples, std::size_t n) {
   return clipped;
 }
 
+// Rounds samples to single precision the way a host's float buffers receive
+// them: with results below the smallest normal float flushed to zero, as the
+// plug-in's render road does, and beyond the float range the largest float of
+// the sign (never an infinity).
 void RoundToHostFloats(double* samples, std::size_t n) {
   const ScopedFlushDenormals flushDenormals;
   for (std::size_t i = 0; i < n; ++i) {
