@@ -47,15 +47,19 @@ TEST(AUHostRender, RefusesAnOutputThatIsTheInputHoweverItIsNamed) {
 
 TEST(AUHostRender, AnInterruptedRenderLeavesTheOldOutputAndNoOtherFile) {
   TempDir dir;
-  // Long enough that the render is still running when the signal comes.
-  WriteAudio(dir.Path("in.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, RATE,
+  TempDir source;
+  WriteAudio(source.Path("in.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, RATE,
              Planar(2, std::vector<double>(20 * RATE, 0.25)));
   for (int sig : {SIGTERM, SIGQUIT, SIGPIPE}) {
     SCOPED_TRACE(strsignal(sig));
+    // An input that has not ended: the render is still running when the
+    // signal comes.
+    const EndlessInput input(source.Path("in.pipe"), source.Path("in.wav"));
+    ASSERT_TRUE(input.Ready());
     WriteBytes(dir.Path("out.wav"), "previous output");
     const std::vector<std::string> before = dir.List();
     const int pid = StartProgram(
-        AUHOST, {"render", AU_BUNDLE, dir.Path("in.wav"), dir.Path("out.wav"), "-b", "64"});
+        AUHOST, {"render", AU_BUNDLE, source.Path("in.pipe"), dir.Path("out.wav"), "-b", "64"});
     ASSERT_GT(pid, 0);
     // Stop it once it has begun to write, wherever it writes.
     ASSERT_TRUE(WaitUntil([&] {

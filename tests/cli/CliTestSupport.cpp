@@ -19,6 +19,7 @@
 #include <memory>
 #include <sstream>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -82,6 +83,29 @@ TempDir::TempDir() {
 
 TempDir::~TempDir() {
   RemoveTree(mPath);
+}
+
+EndlessInput::EndlessInput(const std::string& path, const std::string& audioFile) : mPath(path) {
+  // A pipe holds 64 KiB by default: less than that never blocks the write.
+  const std::string start = ReadBytes(audioFile).substr(0, 60000);
+  unlink(path.c_str());
+  if (mkfifo(path.c_str(), 0600) != 0) {
+    return;
+  }
+  // Read and write: opening does not wait for a reader, and the pipe always
+  // has a writer, so its reader never sees the end.
+  mFd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (mFd >= 0 && write(mFd, start.data(), start.size()) != static_cast<ssize_t>(start.size())) {
+    close(mFd);
+    mFd = -1;
+  }
+}
+
+EndlessInput::~EndlessInput() {
+  if (mFd >= 0) {
+    close(mFd);
+  }
+  unlink(mPath.c_str());
 }
 
 std::vector<std::string> TempDir::List() const {

@@ -25,6 +25,25 @@ private:
   std::string mPath;
 };
 
+// A named pipe holding the start of an audio file and kept open for
+// writing: a program reading it waits for the rest for as long as the object
+// lives, so a test can stop it in the middle of its work however fast the
+// machine runs it.
+class EndlessInput {
+public:
+  // The pipe at `path`, fed the first bytes of `audioFile` (what the pipe
+  // holds without blocking).
+  EndlessInput(const std::string& path, const std::string& audioFile);
+  ~EndlessInput();
+  EndlessInput(const EndlessInput&) = delete;
+  EndlessInput& operator=(const EndlessInput&) = delete;
+  bool Ready() const { return mFd >= 0; }
+
+private:
+  std::string mPath;
+  int mFd = -1;
+};
+
 struct RunResult {
   int exitCode = -1; // -1 when ended by a signal
   int signal = 0;    // the signal that ended it, or 0

@@ -409,16 +409,21 @@ TEST(RenderCommand, AnOverflowingInputLeavesOnlyFiniteSamples) {
 
 TEST(RenderCommand, StoppedBySignalLeavesNoFileAndKeepsTheOldOutput) {
   TempDir dir;
-  // Long enough that the render is still running when the signal comes.
-  WriteAudio(dir.Path("in.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, RATE,
+  TempDir source;
+  WriteAudio(source.Path("in.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, RATE,
              Planar(2, std::vector<double>(20 * RATE, 0.25)));
   // What a user sends (Ctrl-C, Ctrl-\, kill, a closed terminal) and what the
   // system sends (a closed pipe, a timer, a CPU limit).
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGALRM, SIGXCPU}) {
     SCOPED_TRACE(strsignal(sig));
+    // An input that has not ended: the render is still running when the
+    // signal comes.
+    const EndlessInput input(source.Path("in.pipe"), source.Path("in.wav"));
+    ASSERT_TRUE(input.Ready());
     WriteBytes(dir.Path("out.wav"), "previous output");
     const std::vector<std::string> before = dir.List();
-    const int pid = StartCorvel({"render", dir.Path("in.wav"), dir.Path("out.wav"), "-b", "64"});
+    const int pid =
+        StartCorvel({"render", source.Path("in.pipe"), dir.Path("out.wav"), "-b", "64"});
     ASSERT_GT(pid, 0);
     // Wait for the temporary file to appear, then stop the render.
     ASSERT_TRUE(WaitUntil([&] { return dir.List().size() > before.size(); }));
