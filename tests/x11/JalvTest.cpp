@@ -100,6 +100,60 @@ int CountDifferences(Raster_IBitmap* a, Raster_IBitmap* b, const IRECT& r) {
   return n;
 }
 
+// The display-free editor of the plug-in, drawn whole: what a window showing
+// that plug-in's editor must show. The plug-in owns it.
+IGraphicsHeadless* DrawReference(Corvel& plug) {
+  auto* headless = new IGraphicsHeadless(&plug, CORVEL_EDITOR_WIDTH, CORVEL_EDITOR_HEIGHT,
+                                         CORVEL_EDITOR_FPS, CORVEL_LV2_DIR "/corvel.lv2");
+  if (!CreateCorvelEditor(&plug, headless)) {
+    return nullptr;
+  }
+  IRECT whole(0, 0, CORVEL_EDITOR_WIDTH, CORVEL_EDITOR_HEIGHT);
+  headless->Draw(&whole);
+  return headless;
+}
+
+// Reads the window until its pixels over `r` equal `want`'s (or, with
+// `equal` false, until they differ), for up to five seconds: the host
+// repaints in its own time. The last read; *differing gets its count.
+std::unique_ptr<Raster_MemBitmap> WaitForPixels(Display* display, Window window,
+                                                Raster_IBitmap* want, const IRECT& r, bool equal,
+                                                int* differing) {
+  std::unique_ptr<Raster_MemBitmap> shown;
+  *differing = -1;
+  for (int i = 0; i < 100; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    shown = ReadWindow(display, window);
+    if (!shown) {
+      return nullptr;
+    }
+    *differing = CountDifferences(shown.get(), want, r);
+    if ((*differing == 0) == equal) {
+      break;
+    }
+  }
+  return shown;
+}
+
+// Presses on the middle of `r` (the window's coordinates) and drags 60
+// pixels up, as a user turns a knob up.
+void DragUp(Display* display, Window window, const IRECT& r) {
+  int x = 0, y = 0;
+  Window child = 0;
+  XTranslateCoordinates(display, window, DefaultRootWindow(display), (r.L + r.R) / 2,
+                        (r.T + r.B) / 2, &x, &y, &child);
+  XTestFakeMotionEvent(display, -1, x, y, 0);
+  XTestFakeButtonEvent(display, 1, True, 0);
+  XSync(display, False);
+  for (int step = 1; step <= 6; ++step) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    XTestFakeMotionEvent(display, -1, x, y - 10 * step, 0);
+    XSync(display, False);
+  }
+  XTestFakeButtonEvent(display, 1, False, 0);
+  XSync(display, False);
+}
+
 TEST(Jalv, ShowsTheEditorAndTakesADrag) {
   ASSERT_TRUE(SharedXvfb().Running());
   const std::string logDir = CORVEL_TEST_OUTPUT_DIR;
@@ -134,41 +188,22 @@ TEST(Jalv, ShowsTheEditorAndTakesADrag) {
   // What the display-free editor draws is what the window shows once the
   // timer has run.
   Corvel reference{IPluginInstanceInfo{}};
-  auto* headless = new IGraphicsHeadless(&reference, CORVEL_EDITOR_WIDTH, CORVEL_EDITOR_HEIGHT,
-                                         CORVEL_EDITOR_FPS, CORVEL_LV2_DIR "/corvel.lv2");
-  ASSERT_NE(CreateCorvelEditor(&reference, headless), nullptr);
-  IRECT whole(0, 0, CORVEL_EDITOR_WIDTH, CORVEL_EDITOR_HEIGHT);
-  headless->Draw(&whole);
-  std::unique_ptr<Raster_MemBitmap> shown;
+  IGraphicsHeadless* headless = DrawReference(reference);
+  ASSERT_NE(headless, nullptr);
+  const IRECT whole(0, 0, CORVEL_EDITOR_WIDTH, CORVEL_EDITOR_HEIGHT);
   int differing = -1;
-  for (int i = 0; i < 100 && differing != 0; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    shown = ReadWindow(display, window);
-    ASSERT_NE(shown, nullptr);
-    differing = CountDifferences(shown.get(), headless->GetScreenBitmap(), whole);
-  }
+  auto shown = WaitForPixels(display, window, headless->GetScreenBitmap(), whole, true, &differing);
+  ASSERT_NE(shown, nullptr);
   EXPECT_EQ(differing, 0);
   const std::string screenshot = logDir + "/jalv-editor.png";
   EXPECT_TRUE(Raster_WritePNG(screenshot.c_str(), shown.get(), false));
 
   // A drag up on the knob turns it.
   const IRECT knob = headless->GetControl(FirstKnob().controlIdx)->GetRECT();
-  const int cx = (knob.L + knob.R) / 2;
-  const int cy = (knob.T + knob.B) / 2;
-  XTestFakeMotionEvent(display, -1, cx, cy, 0);
-  XTestFakeButtonEvent(display, 1, True, 0);
-  XSync(display, False);
-  for (int step = 1; step <= 6; ++step) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
-    XTestFakeMotionEvent(display, -1, cx, cy - 10 * step, 0);
-    XSync(display, False);
-  }
-  XTestFakeButtonEvent(display, 1, False, 0);
-  XSync(display, False);
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
-  shown = ReadWindow(display, window);
+  DragUp(display, window, knob);
+  shown = WaitForPixels(display, window, headless->GetScreenBitmap(), knob, false, &differing);
   ASSERT_NE(shown, nullptr);
-  EXPECT_GT(CountDifferences(shown.get(), headless->GetScreenBitmap(), knob), 0);
+  EXPECT_GT(differing, 0);
   const std::string dragged = logDir + "/jalv-editor-dragged.png";
   EXPECT_TRUE(Raster_WritePNG(dragged.c_str(), shown.get(), false));
 
@@ -239,47 +274,22 @@ TEST(JalvGtk, AValueTheHostSetsShowsOnTheKnobAndADragTurnsIt) {
 
   Corvel reference{IPluginInstanceInfo{}};
   reference.SetParameterFromHost(kLowGainL, 17);
-  auto* headless = new IGraphicsHeadless(&reference, CORVEL_EDITOR_WIDTH, CORVEL_EDITOR_HEIGHT,
-                                         CORVEL_EDITOR_FPS, CORVEL_LV2_DIR "/corvel.lv2");
-  ASSERT_NE(CreateCorvelEditor(&reference, headless), nullptr);
-  IRECT whole(0, 0, CORVEL_EDITOR_WIDTH, CORVEL_EDITOR_HEIGHT);
-  headless->Draw(&whole);
-  std::unique_ptr<Raster_MemBitmap> shown;
+  IGraphicsHeadless* headless = DrawReference(reference);
+  ASSERT_NE(headless, nullptr);
+  const IRECT whole(0, 0, CORVEL_EDITOR_WIDTH, CORVEL_EDITOR_HEIGHT);
   int differing = -1;
-  for (int i = 0; i < 100 && differing != 0; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    shown = ReadWindow(display, window);
-    ASSERT_NE(shown, nullptr);
-    differing = CountDifferences(shown.get(), headless->GetScreenBitmap(), whole);
-  }
+  auto shown = WaitForPixels(display, window, headless->GetScreenBitmap(), whole, true, &differing);
+  ASSERT_NE(shown, nullptr);
   EXPECT_EQ(differing, 0);
   const std::string screenshot = logDir + "/jalv-gtk-editor.png";
   EXPECT_TRUE(Raster_WritePNG(screenshot.c_str(), shown.get(), false));
 
   // Embedded in the host's own window, the editor still takes a drag.
   const IRECT knob = headless->GetControl(FirstKnob().controlIdx)->GetRECT();
-  int cx = 0, cy = 0;
-  Window child = 0;
-  XTranslateCoordinates(display, window, DefaultRootWindow(display), (knob.L + knob.R) / 2,
-                        (knob.T + knob.B) / 2, &cx, &cy, &child);
-  XTestFakeMotionEvent(display, -1, cx, cy, 0);
-  XTestFakeButtonEvent(display, 1, True, 0);
-  XSync(display, False);
-  for (int step = 1; step <= 6; ++step) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
-    XTestFakeMotionEvent(display, -1, cx, cy - 10 * step, 0);
-    XSync(display, False);
-  }
-  XTestFakeButtonEvent(display, 1, False, 0);
-  XSync(display, False);
-  int turned = 0;
-  for (int i = 0; i < 40 && turned == 0; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    shown = ReadWindow(display, window);
-    ASSERT_NE(shown, nullptr);
-    turned = CountDifferences(shown.get(), headless->GetScreenBitmap(), knob);
-  }
-  EXPECT_GT(turned, 0);
+  DragUp(display, window, knob);
+  shown = WaitForPixels(display, window, headless->GetScreenBitmap(), knob, false, &differing);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_GT(differing, 0);
 
   EXPECT_TRUE(jalv.Running()) << ReadFile(jalvLog);
   XCloseDisplay(display);
