@@ -224,6 +224,16 @@ protected:
     }
   }
 
+  // Corvel's knobs keep the right button for nothing; the first one is made
+  // to prompt for a value, and the editor opened.
+  void OpenWithAPromptingKnob() {
+    auto* knob = dynamic_cast<IKnobMultiControl*>(gui->GetControl(FirstKnob().controlIdx));
+    ASSERT_NE(knob, nullptr);
+    knob->SetPromptEnabled(true);
+    ASSERT_NE(gui->OpenWindow(nullptr), nullptr);
+    Pump();
+  }
+
   XClient& Client() { return *mClient; }
   IRECT KnobRect() { return gui->GetControl(FirstKnob().controlIdx)->GetRECT(); }
   double KnobParam() { return plug->GetParam(FirstKnob().paramIdx)->Value(); }
@@ -367,12 +377,7 @@ TEST_F(X11Editor, TheWheelStepsAKnobAndADoubleClickResetsIt) {
 }
 
 TEST_F(X11Editor, ARightClickOpensATextFieldThatTakesTypedDigits) {
-  // Corvel's knobs keep the right button for nothing; this one prompts.
-  auto* knob = dynamic_cast<IKnobMultiControl*>(gui->GetControl(FirstKnob().controlIdx));
-  ASSERT_NE(knob, nullptr);
-  knob->SetPromptEnabled(true);
-  ASSERT_NE(gui->OpenWindow(nullptr), nullptr);
-  Pump();
+  ASSERT_NO_FATAL_FAILURE(OpenWithAPromptingKnob());
   const IRECT r = KnobRect();
   const int cx = (r.L + r.R) / 2;
   const int cy = (r.T + r.B) / 2;
@@ -429,11 +434,7 @@ TEST_F(X11Editor, ARightClickOpensATextFieldThatTakesTypedDigits) {
 }
 
 TEST_F(X11Editor, APasteIntoTheTextFieldKeepsOnlyWhatTypingCould) {
-  auto* knob = dynamic_cast<IKnobMultiControl*>(gui->GetControl(FirstKnob().controlIdx));
-  ASSERT_NE(knob, nullptr);
-  knob->SetPromptEnabled(true);
-  ASSERT_NE(gui->OpenWindow(nullptr), nullptr);
-  Pump();
+  ASSERT_NO_FATAL_FAILURE(OpenWithAPromptingKnob());
   const IRECT r = KnobRect();
   Client().MoveTo((r.L + r.R) / 2, (r.T + r.B) / 2);
   Client().Button(3, true);
