@@ -154,6 +154,28 @@ void DragUp(Display* display, Window window, const IRECT& r) {
   XSync(display, False);
 }
 
+// The window shows what the display-free editor of `reference` draws (its
+// pixels, all of them), and a drag up on the first knob turns that knob.
+// Screenshots: `pictures` + ".png", and + "-dragged.png" after the drag.
+void ExpectShownAndTurned(Display* display, Window window, Corvel& reference,
+                          const std::string& pictures) {
+  IGraphicsHeadless* headless = DrawReference(reference);
+  ASSERT_NE(headless, nullptr);
+  const IRECT whole(0, 0, CORVEL_EDITOR_WIDTH, CORVEL_EDITOR_HEIGHT);
+  int differing = -1;
+  auto shown = WaitForPixels(display, window, headless->GetScreenBitmap(), whole, true, &differing);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(differing, 0);
+  EXPECT_TRUE(Raster_WritePNG((pictures + ".png").c_str(), shown.get(), false));
+
+  const IRECT knob = headless->GetControl(FirstKnob().controlIdx)->GetRECT();
+  DragUp(display, window, knob);
+  shown = WaitForPixels(display, window, headless->GetScreenBitmap(), knob, false, &differing);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_GT(differing, 0);
+  EXPECT_TRUE(Raster_WritePNG((pictures + "-dragged.png").c_str(), shown.get(), false));
+}
+
 TEST(Jalv, ShowsTheEditorAndTakesADrag) {
   ASSERT_TRUE(SharedXvfb().Running());
   const std::string logDir = CORVEL_TEST_OUTPUT_DIR;
@@ -186,26 +208,9 @@ TEST(Jalv, ShowsTheEditorAndTakesADrag) {
   EXPECT_EQ(wa.height, CORVEL_EDITOR_HEIGHT);
 
   // What the display-free editor draws is what the window shows once the
-  // timer has run.
+  // timer has run; a drag up on the knob turns it.
   Corvel reference{IPluginInstanceInfo{}};
-  IGraphicsHeadless* headless = DrawReference(reference);
-  ASSERT_NE(headless, nullptr);
-  const IRECT whole(0, 0, CORVEL_EDITOR_WIDTH, CORVEL_EDITOR_HEIGHT);
-  int differing = -1;
-  auto shown = WaitForPixels(display, window, headless->GetScreenBitmap(), whole, true, &differing);
-  ASSERT_NE(shown, nullptr);
-  EXPECT_EQ(differing, 0);
-  const std::string screenshot = logDir + "/jalv-editor.png";
-  EXPECT_TRUE(Raster_WritePNG(screenshot.c_str(), shown.get(), false));
-
-  // A drag up on the knob turns it.
-  const IRECT knob = headless->GetControl(FirstKnob().controlIdx)->GetRECT();
-  DragUp(display, window, knob);
-  shown = WaitForPixels(display, window, headless->GetScreenBitmap(), knob, false, &differing);
-  ASSERT_NE(shown, nullptr);
-  EXPECT_GT(differing, 0);
-  const std::string dragged = logDir + "/jalv-editor-dragged.png";
-  EXPECT_TRUE(Raster_WritePNG(dragged.c_str(), shown.get(), false));
+  ExpectShownAndTurned(display, window, reference, logDir + "/jalv-editor");
 
   // The user closes the editor: the interface tells the host it is gone, and
   // the host leaves its loop and shuts down without a fault.
@@ -272,24 +277,11 @@ TEST(JalvGtk, AValueTheHostSetsShowsOnTheKnobAndADragTurnsIt) {
   }
   ASSERT_NE(window, 0u) << ReadFile(jalvLog);
 
+  // Embedded in the host's own window, the editor shows the host's value and
+  // takes a drag.
   Corvel reference{IPluginInstanceInfo{}};
   reference.SetParameterFromHost(kLowGainL, 17);
-  IGraphicsHeadless* headless = DrawReference(reference);
-  ASSERT_NE(headless, nullptr);
-  const IRECT whole(0, 0, CORVEL_EDITOR_WIDTH, CORVEL_EDITOR_HEIGHT);
-  int differing = -1;
-  auto shown = WaitForPixels(display, window, headless->GetScreenBitmap(), whole, true, &differing);
-  ASSERT_NE(shown, nullptr);
-  EXPECT_EQ(differing, 0);
-  const std::string screenshot = logDir + "/jalv-gtk-editor.png";
-  EXPECT_TRUE(Raster_WritePNG(screenshot.c_str(), shown.get(), false));
-
-  // Embedded in the host's own window, the editor still takes a drag.
-  const IRECT knob = headless->GetControl(FirstKnob().controlIdx)->GetRECT();
-  DragUp(display, window, knob);
-  shown = WaitForPixels(display, window, headless->GetScreenBitmap(), knob, false, &differing);
-  ASSERT_NE(shown, nullptr);
-  EXPECT_GT(differing, 0);
+  ExpectShownAndTurned(display, window, reference, logDir + "/jalv-gtk-editor");
 
   EXPECT_TRUE(jalv.Running()) << ReadFile(jalvLog);
   XCloseDisplay(display);
