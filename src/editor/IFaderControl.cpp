@@ -62,10 +62,11 @@ void IFaderControl::SnapToMouse(int x, int y) {
     return;
   }
   const int halfHandle = HandleSize() / 2;
+  // In double: a mouse far outside the track must not wrap the int offset.
   if (mDirection == kDragHorizontal) {
-    mNormValue = static_cast<double>(x - mDrawArea.L - halfHandle) / travel;
+    mNormValue = (static_cast<double>(x) - mDrawArea.L - halfHandle) / travel;
   } else {
-    mNormValue = 1.0 - static_cast<double>(y - mDrawArea.T - halfHandle) / travel;
+    mNormValue = 1.0 - (static_cast<double>(y) - mDrawArea.T - halfHandle) / travel;
   }
   SetDirty(true);
 }

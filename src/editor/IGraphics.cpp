@@ -8,23 +8,31 @@
 #include "IPluginBase.h"
 #include "IPopupMenu.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 // Brackets one change the user makes outside a drag (a wheel step, a
 // double-click, a committed prompt) with the host's gesture notifications,
-// unless a gesture for that parameter is already open.
+// unless a gesture for that parameter is already open. While it lasts, the
+// scope's gesture is the open one: a change nested in it (a double-click that
+// opens a menu) must not begin the same gesture a second time.
 class GestureScope {
 public:
   GestureScope(IGraphics* pGraphics, int paramIdx) : mGraphics(pGraphics) {
     if (paramIdx != pGraphics->mGestureParam && pGraphics->IsPluginParam(paramIdx)) {
       mParamIdx = paramIdx;
+      mOuterParamIdx = pGraphics->mGestureParam;
       pGraphics->mOwnerPlug->BeginInformHostOfParamChange(paramIdx);
+      pGraphics->mGestureParam = paramIdx;
     }
   }
   ~GestureScope() {
-    if (mParamIdx >= 0) {
+    // Something inside the scope may have ended the gesture already.
+    if (mParamIdx >= 0 && mGraphics->mGestureParam == mParamIdx) {
+      mGraphics->mGestureParam = mOuterParamIdx;
       mGraphics->mOwnerPlug->EndInformHostOfParamChange(mParamIdx);
     }
   }
@@ -34,6 +42,7 @@ public:
 private:
   IGraphics* mGraphics;
   int mParamIdx = -1;
+  int mOuterParamIdx = -1;
 };
 
 IGraphics::IGraphics(IPluginBase* pPlug, int w, int h, int refreshFPS)
@@ -268,6 +277,18 @@ void IGraphics::SetFromStringAfterPrompt(IControl* pControl, IParam* pParam, con
 
 // ---- Events ----
 
+namespace {
+
+// a - b, held to the int range: a drag grabbed far outside the editor must
+// not wrap into a move the other way.
+int SaturatedDifference(int a, int b) {
+  const long long d = static_cast<long long>(a) - b;
+  return static_cast<int>(
+      std::clamp<long long>(d, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+} // namespace
+
 void IGraphics::BeginGesture(int paramIdx) {
   EndGesture();
   if (IsPluginParam(paramIdx)) {
@@ -338,8 +359,8 @@ void IGraphics::OnMouseDrag(int x, int y, IMouseMod* pMod) {
   if (!pControl) {
     return;
   }
-  const int dX = x - mLastMouseX;
-  const int dY = y - mLastMouseY;
+  const int dX = SaturatedDifference(x, mLastMouseX);
+  const int dY = SaturatedDifference(y, mLastMouseY);
   if (dX == 0 && dY == 0) {
     return;
   }

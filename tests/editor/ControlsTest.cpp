@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace {
@@ -272,6 +273,11 @@ TEST(Controls, FadersPutTheHandleUnderTheMouse) {
   fader->OnMouseDrag(5, 60, 0, 50, &left);
   EXPECT_EQ(fader->GetValue(), 0.5);
   EXPECT_EQ(fader->GetHandleRECT(), IRECT(0, 50, 10, 70));
+  // Dragged far past either end: the handle stops at that end.
+  fader->OnMouseDrag(5, std::numeric_limits<int>::min(), 0, 0, &left);
+  EXPECT_EQ(fader->GetValue(), 1.0);
+  fader->OnMouseDrag(5, std::numeric_limits<int>::max(), 0, 0, &left);
+  EXPECT_EQ(fader->GetValue(), 0.0);
   auto* sideways =
       f.Attach(new IFaderControl(&f.plug, 0, 0, 110, 1, &handle, kDragHorizontal, true));
   sideways->OnMouseDown(105, 10, &left);

@@ -7,6 +7,7 @@
 #include "IPanelControl.h"
 #include "IPluginBase.h"
 #include "ISwitchControls.h"
+#include "ITextControl.h"
 
 #include <gtest/gtest.h>
 
@@ -199,6 +200,31 @@ TEST(IGraphics, GesturesBalance) {
          e.gui->OnMouseUp(30, 30, &e.left);
        },
        {"begin 2", "end 2"}},
+      {"dragged far outside the editor, up and then down",
+       [](Editor& e) {
+         const int top = std::numeric_limits<int>::min();
+         const int bottom = std::numeric_limits<int>::max();
+         e.gui->OnMouseDown(30, 30, &e.left);
+         e.gui->OnMouseDrag(30, top, &e.left);
+         e.gui->OnMouseDrag(30, bottom, &e.left);
+         e.gui->OnMouseUp(30, bottom, &e.left);
+       },
+       {"begin 2", Change(2, 1.0), Change(2, 0.0), "end 2"}},
+      {"double-click on a caption that opens a menu",
+       [](Editor& e) {
+         IParam* pEnum = e.plug.GetParam(3);
+         pEnum->InitEnum("Mode", 0, 3);
+         for (int i = 0; i < 3; ++i) {
+           pEnum->SetDisplayText(i, std::to_string(i).c_str());
+         }
+         auto* pCaption = new ICaptionControl(&e.plug, IRECT(100, 0, 150, 20), 3, nullptr, false);
+         pCaption->SetPromptEnabled(true);
+         e.gui->AttachControl(pCaption);
+         e.gui->SetMenuChoice(2);
+         e.gui->OnMouseDblClick(110, 10, &e.left);
+         e.gui->OnMouseUp(110, 10, &e.left);
+       },
+       {"begin 3", Change(3, 1.0), "end 3"}},
       {"capture dropped by a popup, released elsewhere",
        [](Editor& e) {
          e.gui->OnMouseDown(30, 30, &e.left);
