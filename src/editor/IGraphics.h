@@ -257,6 +257,7 @@ private:
   void DrawStrict(const IRECT& region);
   void DrawDirtyControls();
   IRECT ClipToScreen(const IRECT& r) const;
+  void DrawTextInPaintArea(Raster_IFont* pFont, const char* str, const IRECT& r, unsigned format);
 
   Core_PtrList<IControl> mControls;
   IPluginBase* mOwnerPlug;

@@ -3,6 +3,7 @@
 #include "IGraphics.h"
 
 #include "FontStorage.h"
+#include "Raster_Blit.h"
 #include "Raster_Font.h"
 
 #include <algorithm>
@@ -74,6 +75,29 @@ Raster_IFont* IGraphics::CacheFont(IText* pTxt) {
   return pFont;
 }
 
+void IGraphics::DrawTextInPaintArea(Raster_IFont* pFont, const char* str, const IRECT& r,
+                                    unsigned format) {
+  Raster_IBitmap* pScreen = mScreenBitmap.get();
+  if (!pScreen) {
+    return;
+  }
+  // Text blends into what is under it: outside the area being repainted the
+  // pixels already hold this text, and drawing it there again would thicken
+  // its edges. So it is drawn on a copy of the paint area only.
+  const IRECT screen(0, 0, pScreen->getWidth(), pScreen->getHeight());
+  const IRECT clip = mPaintArea.Empty() ? screen : mPaintArea.Intersect(screen);
+  if (clip.Empty() || clip.W() <= 0 || clip.H() <= 0) {
+    return;
+  }
+  Raster_MemBitmap part(clip.W(), clip.H());
+  Raster_Blit(&part, pScreen, 0, 0, clip.L, clip.T, clip.W(), clip.H(), 1.0f,
+              RASTER_BLIT_MODE_COPY);
+  RECT at{r.L - clip.L, r.T - clip.T, r.R - clip.L, r.B - clip.T};
+  pFont->DrawText(&part, str, -1, &at, format);
+  Raster_Blit(pScreen, &part, clip.L, clip.T, 0, 0, clip.W(), clip.H(), 1.0f,
+              RASTER_BLIT_MODE_COPY);
+}
+
 bool IGraphics::DrawIText(IText* pTxt, const char* str, IRECT* pR, bool measure) {
   if (!str || !*str) {
     return true;
@@ -103,8 +127,7 @@ bool IGraphics::DrawIText(IText* pTxt, const char* str, IRECT* pR, bool measure)
   std::lock_guard lock(TextColourMutex());
   pFont->SetTextColor(ToLicePixel(pTxt->mColor));
   if (!measure) {
-    RECT r{pR->L, pR->T, pR->R, pR->B};
-    pFont->DrawText(mScreenBitmap.get(), str, -1, &r, format);
+    DrawTextInPaintArea(pFont, str, *pR, format);
     return true;
   }
   RECT measured{0, 0, 0, 0};

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -247,6 +248,69 @@ TEST(CorvelEditor, AnEditorIsMadeOnceWhenAsked) {
   EXPECT_EQ(plug.GetGUI(), made);
   EXPECT_EQ(made->OpenWindow(nullptr), nullptr); // no display: no window
   made->CloseWindow();
+}
+
+// Every mouse, wheel and key event, at the edges, beyond them and on every
+// control, mixed with the host setting values and loading a preset: every
+// parameter stays in its range and on its steps, every control in 0..1, and
+// every gesture the host hears ends.
+TEST(CorvelEditor, EventsAnywhereKeepParametersInRangeAndGesturesClosed) {
+  CorvelEditor e;
+  const int lo = std::numeric_limits<int>::min();
+  const int hi = std::numeric_limits<int>::max();
+  std::vector<std::pair<int, int>> points = {
+      {-1, -1}, {0, 0}, {CORVEL_EDITOR_WIDTH, CORVEL_EDITOR_HEIGHT}, {lo, lo}, {hi, hi}, {lo, hi}};
+  for (int c = 1; c < e.gui->NControls(); ++c) {
+    const IRECT r = e.Rect(c);
+    points.insert(points.end(), {{r.L, r.T}, {r.R - 1, r.B - 1}, {r.R, r.B}});
+  }
+  IMouseMod mods[] = {IMouseMod(true), IMouseMod(false, true), IMouseMod(true, false, true, true)};
+  for (auto [x, y] : points) {
+    for (IMouseMod& m : mods) {
+      e.gui->OnMouseDown(x, y, &m);
+      e.gui->OnMouseDrag(x, y == lo ? hi : lo, &m);
+      e.plug->SetParameterFromHost(kLowGainL, 1e9);
+      e.plug->SetParameterFromHost(kLowGainL, std::nan(""));
+      e.plug->RestorePreset(0);
+      e.gui->OnMouseDrag(x == lo ? hi : lo, y, &m);
+      e.gui->OnMouseDblClick(x, y, &m);
+      for (int delta : {1, -1, hi, lo}) {
+        e.gui->OnMouseWheel(x, y, &m, delta);
+      }
+      e.gui->OnKeyDown(x, y, 'A');
+      e.gui->OnMouseUp(x, y, &m);
+      e.gui->OnMouseUp(x, y, &m);
+      e.gui->OnMouseDown(x, y, &m);
+      e.gui->CloseWindow();
+      e.gui->OnMouseUp(x, y, &m);
+      for (int p = 0; p < e.plug->NParams(); ++p) {
+        const IParam* pParam = e.plug->GetParam(p);
+        const double v = pParam->Value();
+        ASSERT_TRUE(v >= pParam->GetMin() && v <= pParam->GetMax()) << p << " " << v;
+        ASSERT_EQ(v, std::round(v)) << p;
+      }
+      for (int c = 0; c < e.gui->NControls(); ++c) {
+        const double v = e.gui->GetControl(c)->GetValue();
+        ASSERT_TRUE(v >= 0.0 && v <= 1.0) << c << " " << v;
+      }
+    }
+  }
+  EXPECT_TRUE(e.plug->mHost.Balanced());
+  EXPECT_EQ(e.gui->GetGestureParam(), -1);
+}
+
+// A window system repaints what was uncovered, which may cut through the
+// caption: the text must not be blended a second time over the pixels
+// outside that region, which still hold it.
+TEST(CorvelEditor, ARepaintThatCutsTheCaptionChangesNothingOutsideIt) {
+  CorvelEditor e;
+  Raster_MemBitmap before(CORVEL_EDITOR_WIDTH, CORVEL_EDITOR_HEIGHT);
+  Raster_Copy(&before, e.gui->GetScreenBitmap());
+  IRECT leftHalf(0, 0, 50, 40);
+  e.gui->Draw(&leftHalf);
+  EXPECT_EQ(CountDifferences(e.gui->GetScreenBitmap(), &before, 0, 0, CORVEL_EDITOR_WIDTH,
+                             CORVEL_EDITOR_HEIGHT),
+            0);
 }
 
 } // namespace
