@@ -427,6 +427,11 @@ OSStatus IPluginAU::SetProperty(AudioUnitPropertyID propID, AudioUnitScope scope
     if (frames == 0 || frames > static_cast<UInt32>(kMaxFramesPerSlice)) {
       return kAudioUnitErr_InvalidPropertyValue;
     }
+    // From a render callback or notification: the buffers the render
+    // in progress has handed out live in the scratch this would move.
+    if (mInRender) {
+      return kAudioUnitErr_CannotDoInCurrentContext;
+    }
     SetBlockSize(static_cast<int>(frames));
     if (GetBlockSize() != static_cast<int>(frames)) {
       return kAUBindingErr_OutOfMemory;
