@@ -308,11 +308,10 @@ OSStatus IPluginAU::DoRender(AudioUnitRenderActionFlags* /*ioActionFlags*/,
   return result;
 }
 
-void IPluginAU::CallRenderNotifications(int n, UInt32 flags, const AudioTimeStamp* pTimeStamp,
-                                        UInt32 outputBusIdx, UInt32 nFrames,
-                                        AudioBufferList* pBufferList) {
-  for (int i = 0; i < n; ++i) {
-    // A notification may remove itself or others while the list is walked.
+int IPluginAU::CallRenderNotifications(int n, UInt32 flags, const AudioTimeStamp* pTimeStamp,
+                                       UInt32 outputBusIdx, UInt32 nFrames,
+                                       AudioBufferList* pBufferList) {
+  for (int i = 0; i < n;) {
     const AURenderCallbackStruct* pNotify = mRenderNotify.Get(i);
     if (!pNotify) {
       break;
@@ -321,7 +320,16 @@ void IPluginAU::CallRenderNotifications(int n, UInt32 flags, const AudioTimeStam
     AudioUnitRenderActionFlags actionFlags = flags;
     notify.inputProc(notify.inputProcRefCon, &actionFlags, pTimeStamp, outputBusIdx, nFrames,
                      pBufferList);
+    // A notification may remove itself or others while the list is walked:
+    // when this entry has left its place, one of the n went and the next one
+    // to call has moved into it.
+    if (mRenderNotify.Get(i) == pNotify) {
+      ++i;
+    } else {
+      --n;
+    }
   }
+  return n;
 }
 
 OSStatus IPluginAU::PullInputs(const AudioTimeStamp* pTimeStamp, UInt32 nFrames) {
@@ -408,9 +416,10 @@ OSStatus IPluginAU::RenderProc(const AudioTimeStamp* pTimeStamp, UInt32 outputBu
     }
   }
 
-  const int nNotify = mRenderNotify.GetSize();
-  CallRenderNotifications(nNotify, kAudioUnitRenderAction_PreRender, pTimeStamp, outputBusIdx,
-                          nFrames, pBufferList);
+  // After the render, the notifications called before it that are still there.
+  const int nNotify =
+      CallRenderNotifications(mRenderNotify.GetSize(), kAudioUnitRenderAction_PreRender, pTimeStamp,
+                              outputBusIdx, nFrames, pBufferList);
 
   // A second output bus rendered for the same time reuses the input.
   if (pTimeStamp->mSampleTime != mLastRenderSampleTime) {
