@@ -196,6 +196,8 @@ private:
   Status RenderProc(const AudioTimeStamp* pTimeStamp, std::uint32_t outputBusIdx,
                     std::uint32_t nFrames, AudioBufferList* pBufferList);
   Status PullInputs(const AudioTimeStamp* pTimeStamp, std::uint32_t nFrames);
+  // Whether exactly the first nConnected of the nChannels output channels from first are connected.
+  bool OutputChannelsConnectedAre(int first, int nConnected, int nChannels) const;
   // Calls the first n notifications; returns how many of them are still registered.
   int CallRenderNotifications(int n, std::uint32_t flags, const AudioTimeStamp* pTimeStamp,
                               std::uint32_t outputBusIdx, std::uint32_t nFrames,

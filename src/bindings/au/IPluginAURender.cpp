@@ -293,6 +293,15 @@ OSStatus IPluginAU::SetRenderCallback(AudioUnitElement element, const void* pDat
 
 // ---- Render ----
 
+bool IPluginAU::OutputChannelsConnectedAre(int first, int nConnected, int nChannels) const {
+  for (int k = 0; k < nChannels; ++k) {
+    if (IsOutChannelConnected(first + k) != (k < nConnected)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 OSStatus IPluginAU::DoRender(AudioUnitRenderActionFlags* /*ioActionFlags*/,
                              const AudioTimeStamp* pTimeStamp, UInt32 outputBusIdx, UInt32 nFrames,
                              AudioBufferList* pBufferList) {
@@ -431,9 +440,12 @@ OSStatus IPluginAU::RenderProc(const AudioTimeStamp* pTimeStamp, UInt32 outputBu
   }
 
   const int first = pOut->mPlugChannelStartIdx;
-  if (!pOut->mConnected || static_cast<UInt32>(pOut->mNHostChannels) != nBuffers) {
-    // A count of -1 compares as the larger one.
-    const int c = static_cast<int>(std::min(static_cast<UInt32>(pOut->mNHostChannels), nBuffers));
+  // A count of -1 compares as the larger one.
+  const int c = static_cast<int>(std::min(static_cast<UInt32>(pOut->mNHostChannels), nBuffers));
+  // A render given fewer buffers than the host's channels left the rest
+  // unconnected: when the buffers are all there again, so are the channels.
+  if (!pOut->mConnected || static_cast<UInt32>(pOut->mNHostChannels) != nBuffers ||
+      !OutputChannelsConnectedAre(first, c, pOut->mNPlugChannels)) {
     SetOutputChannelConnections(first, c, true);
     SetOutputChannelConnections(first + c, std::max(pOut->mNPlugChannels - c, 0), false);
     pOut->mConnected = true;
