@@ -191,4 +191,20 @@ TEST(AUBuses, ACallbackAndThenAConnectionOnOneInput) {
       << "there is one input";
 }
 
+// A connection to an output the source does not have is refused, and the
+// input keeps its format: the unit still initialises and hears its callback.
+TEST(AUBuses, AConnectionToAMissingSourceOutputLeavesTheInputAsItWas) {
+  TestUnit upstream, unit;
+  ASSERT_EQ(unit.SetFormat(kIn, 2), noErr);
+  UInt32 bypass = 1; // the output is then the input
+  ASSERT_EQ(unit.Set(kAudioUnitProperty_BypassEffect, kAudioUnitScope_Global, bypass), noErr);
+  const AudioUnitConnection missing{upstream.get(), 7, 0};
+  EXPECT_EQ(unit.Set(kAudioUnitProperty_MakeConnection, kIn, missing),
+            kAudioUnitErr_InvalidProperty);
+  EXPECT_EQ(unit.plug()->GetBusHostChannels(kIn, 0), 2);
+  TestRender render(unit.get(), 2); // sets a callback and initialises
+  ASSERT_EQ(render.RenderAt(0.0, 64), noErr);
+  EXPECT_EQ(render.Out(1)[5], TestInput(0.0, 5, 1));
+}
+
 } // namespace

@@ -257,8 +257,13 @@ OSStatus IPluginAU::SetConnection(const void* pData) {
     const OSStatus getResult =
         AudioUnitGetProperty(source, kAudioUnitProperty_StreamFormat, kAudioUnitScope_Output,
                              connection.sourceOutputNumber, &asbd, &size);
-    const OSStatus setResult = SetProperty(kAudioUnitProperty_StreamFormat, kAudioUnitScope_Input,
-                                           connection.destInputNumber, &asbd, sizeof asbd);
+    // Without the source's format there is none to take on: the input keeps
+    // its own rather than being refused an empty one, which would leave it
+    // no channels and the unit unable to initialise.
+    const OSStatus setResult =
+        getResult != noErr ? getResult
+                           : SetProperty(kAudioUnitProperty_StreamFormat, kAudioUnitScope_Input,
+                                         connection.destInputNumber, &asbd, sizeof asbd);
     ok = getResult == noErr && setResult == noErr;
     if (ok) {
       pLink->mUpstreamUnit = source;
