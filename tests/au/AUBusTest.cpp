@@ -158,6 +158,22 @@ TEST(AUBuses, RenderConnectsTheOutputChannelsTheHostGaveBuffersFor) {
   EXPECT_FALSE(plug->IsOutChannelConnected(1));
 }
 
+// With both channels negotiated, a render given one buffer leaves the second
+// channel out; the next render with both buffers must fill both again.
+TEST(AUBuses, BuffersBackAfterARenderWithFewerReconnectTheirChannels) {
+  TestUnit unit;
+  ASSERT_EQ(unit.SetFormat(kIn, 2), noErr);
+  ASSERT_EQ(unit.SetFormat(kOut, 2), noErr);
+  UInt32 bypass = 1; // the output is then the input
+  ASSERT_EQ(unit.Set(kAudioUnitProperty_BypassEffect, kAudioUnitScope_Global, bypass), noErr);
+  TestRender render(unit.get(), 2);
+  ASSERT_EQ(render.RenderAt(0.0, 64, 1), noErr);
+  EXPECT_FALSE(unit.plug()->IsOutChannelConnected(1));
+  ASSERT_EQ(render.RenderAt(64.0, 64, 2), noErr);
+  EXPECT_TRUE(unit.plug()->IsOutChannelConnected(1));
+  EXPECT_EQ(render.Out(1)[5], TestInput(64.0, 5, 1));
+}
+
 TEST(AUBuses, ACallbackAndThenAConnectionOnOneInput) {
   TestUnit upstream, unit;
   TestRender feed(upstream.get(), 2); // feeds the upstream unit
@@ -173,6 +189,22 @@ TEST(AUBuses, ACallbackAndThenAConnectionOnOneInput) {
       unit.Set(kAudioUnitProperty_MakeConnection, kIn, AudioUnitConnection{upstream.get(), 0, 1}),
       kAudioUnitErr_InvalidProperty)
       << "there is one input";
+}
+
+// A connection to an output the source does not have is refused, and the
+// input keeps its format: the unit still initialises and hears its callback.
+TEST(AUBuses, AConnectionToAMissingSourceOutputLeavesTheInputAsItWas) {
+  TestUnit upstream, unit;
+  ASSERT_EQ(unit.SetFormat(kIn, 2), noErr);
+  UInt32 bypass = 1; // the output is then the input
+  ASSERT_EQ(unit.Set(kAudioUnitProperty_BypassEffect, kAudioUnitScope_Global, bypass), noErr);
+  const AudioUnitConnection missing{upstream.get(), 7, 0};
+  EXPECT_EQ(unit.Set(kAudioUnitProperty_MakeConnection, kIn, missing),
+            kAudioUnitErr_InvalidProperty);
+  EXPECT_EQ(unit.plug()->GetBusHostChannels(kIn, 0), 2);
+  TestRender render(unit.get(), 2); // sets a callback and initialises
+  ASSERT_EQ(render.RenderAt(0.0, 64), noErr);
+  EXPECT_EQ(render.Out(1)[5], TestInput(0.0, 5, 1));
 }
 
 } // namespace

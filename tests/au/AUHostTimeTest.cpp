@@ -73,6 +73,13 @@ TEST(AUHostTime, HostRecordsAreReadAsThePlatformLaysThemOut) {
             noErr);
   EXPECT_EQ(unit.plug()->GetTempo(), 93.0);
   EXPECT_EQ(unit.plug()->GetSamplePos(), 4410);
+  // A size that ends inside a proc: that proc is not taken (part of its
+  // address would be called).
+  ASSERT_EQ(AudioUnitSetProperty(unit.get(), kAudioUnitProperty_HostCallbacks,
+                                 kAudioUnitScope_Global, 0, &callbacks, 12),
+            noErr);
+  EXPECT_EQ(unit.plug()->GetTempo(), 93.0) << "the last tempo the host reported";
+  EXPECT_EQ(unit.plug()->GetSamplePos(), 0);
 
   // Version 1.2.3 is the number 0x01230000, stored in the processor's order.
   AUHostVersionIdentifier identifier{};

@@ -78,6 +78,52 @@ TEST_P(Door, RemovingARenderNotificationTakesTheProcAndRefConAskedFor) {
   EXPECT_EQ(kept, 2);
 }
 
+// A one-shot listener or notification: it counts its call and removes itself.
+struct OneShot {
+  AudioUnit unit;
+  int calls = 0;
+};
+
+void RemoveOnCall(void* userData, AudioUnit unit, AudioUnitPropertyID id, AudioUnitScope,
+                  AudioUnitElement) {
+  ++static_cast<OneShot*>(userData)->calls;
+  AudioUnitRemovePropertyListenerWithUserData(unit, id, RemoveOnCall, userData);
+}
+
+OSStatus RemoveBeforeRender(void* refCon, AudioUnitRenderActionFlags*, const AudioTimeStamp*,
+                            UInt32, UInt32, AudioBufferList*) {
+  auto* shot = static_cast<OneShot*>(refCon);
+  ++shot->calls;
+  AudioUnitRemoveRenderNotify(shot->unit, RemoveBeforeRender, refCon);
+  return noErr;
+}
+
+TEST_P(Door, OneThatRemovesItselfWhileCalledCostsTheNextOneNothing) {
+  OneShot listenerShot{Unit()};
+  int listener = 0;
+  ASSERT_EQ(AudioUnitAddPropertyListener(Unit(), kAudioUnitProperty_SampleRate, RemoveOnCall,
+                                         &listenerShot),
+            noErr);
+  ASSERT_EQ(
+      AudioUnitAddPropertyListener(Unit(), kAudioUnitProperty_SampleRate, CountCall, &listener),
+      noErr);
+  SetRate(48000.0);
+  EXPECT_EQ(listenerShot.calls, 1);
+  EXPECT_EQ(listener, 1) << "the listener after the one that went";
+  SetRate(48000.0);
+  EXPECT_EQ(listenerShot.calls, 1);
+  EXPECT_EQ(listener, 2);
+
+  TestRender render(Unit(), 2);
+  OneShot notifyShot{Unit()};
+  int notify = 0;
+  ASSERT_EQ(AudioUnitAddRenderNotify(Unit(), RemoveBeforeRender, &notifyShot), noErr);
+  ASSERT_EQ(AudioUnitAddRenderNotify(Unit(), CountRender, &notify), noErr);
+  ASSERT_EQ(render.RenderAt(0.0, 64), noErr);
+  EXPECT_EQ(notifyShot.calls, 1);
+  EXPECT_EQ(notify, 2) << "called before and after the render";
+}
+
 INSTANTIATE_TEST_SUITE_P(Both, Door, ::testing::Bool(),
                          [](const auto& p) { return p.param ? "ComponentEntry" : "Factory"; });
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -199,6 +200,60 @@ TEST(AURender, RefusedRendersCallNoNotification) {
   EXPECT_EQ(gUpstreamRenders, 0);
   EXPECT_EQ(render.RenderAt(0.0, 1024), noErr);
   EXPECT_EQ(gUpstreamRenders, 1);
+}
+
+// A host's input callback or render notification that asks for another
+// block size while the unit renders: the render's buffers live in the memory
+// a new size would move, so the change is refused and the render completes.
+struct Resizer {
+  AudioUnit unit;
+  UInt32 frames;
+  OSStatus result = noErr;
+  void Resize() {
+    result = AudioUnitSetProperty(unit, kAudioUnitProperty_MaximumFramesPerSlice,
+                                  kAudioUnitScope_Global, 0, &frames, sizeof frames);
+  }
+};
+
+OSStatus ResizingInput(void* refCon, AudioUnitRenderActionFlags*, const AudioTimeStamp*, UInt32,
+                       UInt32 frames, AudioBufferList* data) {
+  static_cast<Resizer*>(refCon)->Resize();
+  for (UInt32 c = 0; c < data->mNumberBuffers; ++c) {
+    std::fill_n(static_cast<float*>(data->mBuffers[c].mData), frames, 0.25f);
+  }
+  return noErr;
+}
+
+OSStatus ResizingNotify(void* refCon, AudioUnitRenderActionFlags* flags, const AudioTimeStamp*,
+                        UInt32, UInt32, AudioBufferList*) {
+  if (*flags & kAudioUnitRenderAction_PreRender) {
+    static_cast<Resizer*>(refCon)->Resize();
+  }
+  return noErr;
+}
+
+TEST(AURender, TheBlockSizeCannotChangeFromInsideARender) {
+  TestUnit unit;
+  TestRender render(unit.get(), 2);
+  Resizer grower{unit.get(), 4096};
+  const AURenderCallbackStruct input{ResizingInput, &grower};
+  ASSERT_EQ(AudioUnitSetProperty(unit.get(), kAudioUnitProperty_SetRenderCallback,
+                                 kAudioUnitScope_Input, 0, &input, sizeof input),
+            noErr);
+  EXPECT_EQ(render.RenderAt(0.0, 1024), noErr);
+  EXPECT_EQ(grower.result, kAudioUnitErr_CannotDoInCurrentContext) << "from the input callback";
+
+  Resizer shrinker{unit.get(), 16};
+  ASSERT_EQ(AudioUnitAddRenderNotify(unit.get(), ResizingNotify, &shrinker), noErr);
+  EXPECT_EQ(render.RenderAt(1024.0, 1024), noErr);
+  EXPECT_EQ(shrinker.result, kAudioUnitErr_CannotDoInCurrentContext) << "from a notification";
+  UInt32 frames = 0;
+  EXPECT_EQ(unit.Get(kAudioUnitProperty_MaximumFramesPerSlice, kAudioUnitScope_Global, frames),
+            noErr);
+  EXPECT_EQ(frames, 1024u);
+  ASSERT_EQ(AudioUnitRemoveRenderNotify(unit.get(), ResizingNotify, &shrinker), noErr);
+  shrinker.Resize();
+  EXPECT_EQ(shrinker.result, noErr) << "outside a render the size changes as before";
 }
 
 } // namespace

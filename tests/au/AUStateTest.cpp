@@ -6,6 +6,8 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -61,6 +63,16 @@ TEST(AUState, SpoiledDictionariesAreRefusedAndChangeNothing) {
   const CFDictionaryRef good = Save(donor);
   const UInt8 twentyBytes[20] = {};
   const SInt32 otherSubtype = 0x41424344;
+  // The saved values with parameter 3 damaged into a NaN or an infinity.
+  const auto withValue3 = [&](double value) {
+    std::vector<UInt8> bytes = DataBytes(good);
+    std::memcpy(bytes.data() + 3 * sizeof value, &value, sizeof value);
+    return [bytes](CFMutableDictionaryRef d) {
+      CFDataRef data = CFDataCreate(nullptr, bytes.data(), static_cast<CFIndex>(bytes.size()));
+      CFDictionarySetValue(d, CFSTR("data"), data);
+      CFRelease(data);
+    };
+  };
   const std::vector<Spoiled> cases = {
       // A short chunk used to set the parameters it held and report success.
       {"data shorter than the parameter state",
@@ -69,6 +81,9 @@ TEST(AUState, SpoiledDictionariesAreRefusedAndChangeNothing) {
          CFDictionarySetValue(d, CFSTR("data"), data);
          CFRelease(data);
        }},
+      // A value that is not a number used to be skipped and the others restored.
+      {"data with a NaN", withValue3(std::numeric_limits<double>::quiet_NaN())},
+      {"data with an infinity", withValue3(std::numeric_limits<double>::infinity())},
       {"no data", [](CFMutableDictionaryRef d) { CFDictionaryRemoveValue(d, CFSTR("data")); }},
       {"data as a string",
        [](CFMutableDictionaryRef d) { CFDictionarySetValue(d, CFSTR("data"), CFSTR("x")); }},

@@ -359,11 +359,24 @@ OSStatus IPluginAU::DoRemovePropertyListenerWithUserData(AudioUnitPropertyID pro
 void IPluginAU::InformListeners(AudioUnitPropertyID propID, AudioUnitScope scope) {
   Core_MutexLock lock(GetMutex());
   // A listener may add or remove listeners while it is called: the entry is
-  // copied before the call, and the list is walked by index.
-  for (int i = 0; i < mPropertyListeners.GetSize(); ++i) {
-    const ListenerRecord listener = *mPropertyListeners.Get(i);
+  // copied before the call, and those registered now are walked by index.
+  // When the entry just called has left its place, one of them went and the
+  // next one has moved into it. Listeners added meanwhile wait for the next
+  // change.
+  int n = mPropertyListeners.GetSize();
+  for (int i = 0; i < n;) {
+    const ListenerRecord* pRecord = mPropertyListeners.Get(i);
+    if (!pRecord) {
+      break;
+    }
+    const ListenerRecord listener = *pRecord;
     if (listener.mPropID == propID) {
       listener.mListenerProc(listener.mProcArgs, mCI, propID, scope, 0);
+    }
+    if (mPropertyListeners.Get(i) == pRecord) {
+      ++i;
+    } else {
+      --n;
     }
   }
 }

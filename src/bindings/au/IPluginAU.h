@@ -196,9 +196,12 @@ private:
   Status RenderProc(const AudioTimeStamp* pTimeStamp, std::uint32_t outputBusIdx,
                     std::uint32_t nFrames, AudioBufferList* pBufferList);
   Status PullInputs(const AudioTimeStamp* pTimeStamp, std::uint32_t nFrames);
-  void CallRenderNotifications(int n, std::uint32_t flags, const AudioTimeStamp* pTimeStamp,
-                               std::uint32_t outputBusIdx, std::uint32_t nFrames,
-                               AudioBufferList* pBufferList);
+  // Whether exactly the first nConnected of the nChannels output channels from first are connected.
+  bool OutputChannelsConnectedAre(int first, int nConnected, int nChannels) const;
+  // Calls the first n notifications; returns how many of them are still registered.
+  int CallRenderNotifications(int n, std::uint32_t flags, const AudioTimeStamp* pTimeStamp,
+                              std::uint32_t outputBusIdx, std::uint32_t nFrames,
+                              AudioBufferList* pBufferList);
 
   // Saved state (IPluginAUState.cpp).
   Status GetState(void* pData);

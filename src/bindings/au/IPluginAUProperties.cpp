@@ -427,6 +427,11 @@ OSStatus IPluginAU::SetProperty(AudioUnitPropertyID propID, AudioUnitScope scope
     if (frames == 0 || frames > static_cast<UInt32>(kMaxFramesPerSlice)) {
       return kAudioUnitErr_InvalidPropertyValue;
     }
+    // From a render callback or notification: the buffers the render
+    // in progress has handed out live in the scratch this would move.
+    if (mInRender) {
+      return kAudioUnitErr_CannotDoInCurrentContext;
+    }
     SetBlockSize(static_cast<int>(frames));
     if (GetBlockSize() != static_cast<int>(frames)) {
       return kAUBindingErr_OutOfMemory;
@@ -460,9 +465,13 @@ OSStatus IPluginAU::SetProperty(AudioUnitPropertyID propID, AudioUnitScope scope
     if (!pData) {
       return kAudioUnitErr_InvalidPropertyValue;
     }
-    // A host with fewer procs passes a shorter record; the rest stay null.
+    // A host with fewer procs passes a shorter record; the rest stay null. A
+    // size that ends inside a member takes none of it: part of a pointer
+    // would be called as a proc.
     HostCallbackInfo info{};
-    std::memcpy(&info, pData, std::min<std::size_t>(dataSize, sizeof info));
+    const std::size_t whole =
+        std::min<std::size_t>(dataSize, sizeof info) / sizeof(void*) * sizeof(void*);
+    std::memcpy(&info, pData, whole);
     mHostCallbacks.hostUserData = info.hostUserData;
     mHostCallbacks.beatAndTempoProc = info.beatAndTempoProc;
     mHostCallbacks.musicalTimeLocationProc = info.musicalTimeLocationProc;

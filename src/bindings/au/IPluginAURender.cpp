@@ -257,8 +257,13 @@ OSStatus IPluginAU::SetConnection(const void* pData) {
     const OSStatus getResult =
         AudioUnitGetProperty(source, kAudioUnitProperty_StreamFormat, kAudioUnitScope_Output,
                              connection.sourceOutputNumber, &asbd, &size);
-    const OSStatus setResult = SetProperty(kAudioUnitProperty_StreamFormat, kAudioUnitScope_Input,
-                                           connection.destInputNumber, &asbd, sizeof asbd);
+    // Without the source's format there is none to take on: the input keeps
+    // its own rather than being refused an empty one, which would leave it
+    // no channels and the unit unable to initialise.
+    const OSStatus setResult =
+        getResult != noErr ? getResult
+                           : SetProperty(kAudioUnitProperty_StreamFormat, kAudioUnitScope_Input,
+                                         connection.destInputNumber, &asbd, sizeof asbd);
     ok = getResult == noErr && setResult == noErr;
     if (ok) {
       pLink->mUpstreamUnit = source;
@@ -293,6 +298,15 @@ OSStatus IPluginAU::SetRenderCallback(AudioUnitElement element, const void* pDat
 
 // ---- Render ----
 
+bool IPluginAU::OutputChannelsConnectedAre(int first, int nConnected, int nChannels) const {
+  for (int k = 0; k < nChannels; ++k) {
+    if (IsOutChannelConnected(first + k) != (k < nConnected)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 OSStatus IPluginAU::DoRender(AudioUnitRenderActionFlags* /*ioActionFlags*/,
                              const AudioTimeStamp* pTimeStamp, UInt32 outputBusIdx, UInt32 nFrames,
                              AudioBufferList* pBufferList) {
@@ -308,11 +322,10 @@ OSStatus IPluginAU::DoRender(AudioUnitRenderActionFlags* /*ioActionFlags*/,
   return result;
 }
 
-void IPluginAU::CallRenderNotifications(int n, UInt32 flags, const AudioTimeStamp* pTimeStamp,
-                                        UInt32 outputBusIdx, UInt32 nFrames,
-                                        AudioBufferList* pBufferList) {
-  for (int i = 0; i < n; ++i) {
-    // A notification may remove itself or others while the list is walked.
+int IPluginAU::CallRenderNotifications(int n, UInt32 flags, const AudioTimeStamp* pTimeStamp,
+                                       UInt32 outputBusIdx, UInt32 nFrames,
+                                       AudioBufferList* pBufferList) {
+  for (int i = 0; i < n;) {
     const AURenderCallbackStruct* pNotify = mRenderNotify.Get(i);
     if (!pNotify) {
       break;
@@ -321,7 +334,16 @@ void IPluginAU::CallRenderNotifications(int n, UInt32 flags, const AudioTimeStam
     AudioUnitRenderActionFlags actionFlags = flags;
     notify.inputProc(notify.inputProcRefCon, &actionFlags, pTimeStamp, outputBusIdx, nFrames,
                      pBufferList);
+    // A notification may remove itself or others while the list is walked:
+    // when this entry has left its place, one of the n went and the next one
+    // to call has moved into it.
+    if (mRenderNotify.Get(i) == pNotify) {
+      ++i;
+    } else {
+      --n;
+    }
   }
+  return n;
 }
 
 OSStatus IPluginAU::PullInputs(const AudioTimeStamp* pTimeStamp, UInt32 nFrames) {
@@ -408,9 +430,10 @@ OSStatus IPluginAU::RenderProc(const AudioTimeStamp* pTimeStamp, UInt32 outputBu
     }
   }
 
-  const int nNotify = mRenderNotify.GetSize();
-  CallRenderNotifications(nNotify, kAudioUnitRenderAction_PreRender, pTimeStamp, outputBusIdx,
-                          nFrames, pBufferList);
+  // After the render, the notifications called before it that are still there.
+  const int nNotify =
+      CallRenderNotifications(mRenderNotify.GetSize(), kAudioUnitRenderAction_PreRender, pTimeStamp,
+                              outputBusIdx, nFrames, pBufferList);
 
   // A second output bus rendered for the same time reuses the input.
   if (pTimeStamp->mSampleTime != mLastRenderSampleTime) {
@@ -422,9 +445,12 @@ OSStatus IPluginAU::RenderProc(const AudioTimeStamp* pTimeStamp, UInt32 outputBu
   }
 
   const int first = pOut->mPlugChannelStartIdx;
-  if (!pOut->mConnected || static_cast<UInt32>(pOut->mNHostChannels) != nBuffers) {
-    // A count of -1 compares as the larger one.
-    const int c = static_cast<int>(std::min(static_cast<UInt32>(pOut->mNHostChannels), nBuffers));
+  // A count of -1 compares as the larger one.
+  const int c = static_cast<int>(std::min(static_cast<UInt32>(pOut->mNHostChannels), nBuffers));
+  // A render given fewer buffers than the host's channels left the rest
+  // unconnected: when the buffers are all there again, so are the channels.
+  if (!pOut->mConnected || static_cast<UInt32>(pOut->mNHostChannels) != nBuffers ||
+      !OutputChannelsConnectedAre(first, c, pOut->mNPlugChannels)) {
     SetOutputChannelConnections(first, c, true);
     SetOutputChannelConnections(first + c, std::max(pOut->mNPlugChannels - c, 0), false);
     pOut->mConnected = true;

@@ -7,12 +7,13 @@
 //   "version", "type", "subtype", "manufacturer"  CFNumber (SInt32)
 //   "name"                                        CFString
 //   "data"                                        CFData
-// A restore checks every key, its type and the chunk's size before it
-// changes anything: a dictionary that fails any check leaves every parameter
-// and the current preset as they were.
+// A restore checks every key, its type, the chunk's size and its values
+// before it changes anything: a dictionary that fails any check leaves
+// every parameter and the current preset as they were.
 #include "AUUtilities.h"
 #include "IPluginAUTypes.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -31,6 +32,20 @@ OSStatus GetComponentDescription(AudioUnit ci, AudioComponentDescription* pDescr
 // The four-character codes travel as SInt32 bit patterns.
 SInt32 AsSInt32(OSType code) {
   return static_cast<SInt32>(code);
+}
+
+// Whether the chunk's first n doubles are all finite numbers, as every
+// parameter value is: one that is not was damaged on its way back.
+bool HoldsFiniteValues(const ByteChunk& chunk, int n) {
+  int pos = 0;
+  for (int i = 0; i < n && pos >= 0; ++i) {
+    double value = 0.0;
+    pos = chunk.Get(&value, pos);
+    if (pos >= 0 && !std::isfinite(value)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 } // namespace
@@ -100,8 +115,10 @@ OSStatus IPluginAU::SetState(const void* pData) {
   }
   // The parameter state is one double per parameter; a shorter chunk would
   // set some parameters and not others. A plug-in with a state format of its
-  // own judges its chunk itself.
-  if (!DoesStateChunks() && chunk.Size() < NParams() * static_cast<int>(sizeof(double))) {
+  // own judges its chunk itself. A value that is not a finite number is
+  // damage too: it would be skipped and the rest restored.
+  if (!DoesStateChunks() && (chunk.Size() < NParams() * static_cast<int>(sizeof(double)) ||
+                             !HoldsFiniteValues(chunk, NParams()))) {
     return kAudioUnitErr_InvalidPropertyValue;
   }
 

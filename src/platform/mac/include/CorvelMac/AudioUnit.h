@@ -96,6 +96,8 @@ enum : OSStatus {
   kAudioUnitErr_InvalidScope = -10866,
   // A render (or another call that needs it) before Initialize or after Uninitialize.
   kAudioUnitErr_Uninitialized = -10867,
+  // A call the unit cannot take where it is made (inside one of its own renders).
+  kAudioUnitErr_CannotDoInCurrentContext = -10863,
   kAudioUnitErr_InvalidPropertyValue = -10851,
   kAudioUnitErr_PropertyNotInUse = -10850,
 };
