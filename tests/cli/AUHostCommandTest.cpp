@@ -130,15 +130,17 @@ TEST(AUHostRender, FileNamesAsCommandLineToolsTakeThem) {
   ASSERT_EQ(
       RunAUHost({"render", AU_BUNDLE, "take.wav", "named.wav", "--no-settle"}, inDir).exitCode, 0);
   // "-" is standard input; after "--" a name starting with '-' is a file.
+  // (Samples are compared, not bytes: a float file's header holds the time
+  // it was written.)
   r = RunProgram(
       "/bin/sh",
       {"-c", "cat take.wav | '" AUHOST "' render '" AU_BUNDLE "' - piped.wav --no-settle"}, inDir);
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(ReadBytes(dir.Path("piped.wav")), ReadBytes(dir.Path("named.wav")));
+  EXPECT_EQ(ReadAudioFloat(dir.Path("piped.wav")), ReadAudioFloat(dir.Path("named.wav")));
   WriteBytes(dir.Path("-dash.wav"), take);
   r = RunAUHost({"render", AU_BUNDLE, "--no-settle", "--", "-dash.wav", "-out.wav"}, inDir);
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(ReadBytes(dir.Path("-out.wav")), ReadBytes(dir.Path("named.wav")));
+  EXPECT_EQ(ReadAudioFloat(dir.Path("-out.wav")), ReadAudioFloat(dir.Path("named.wav")));
   // Long options take their value after '=' too.
   ASSERT_EQ(RunAUHost({"render", AU_BUNDLE, "take.wav", "split.wav", "--no-settle", "--block", "64",
                        "--set", "Left Out=3"},
@@ -149,8 +151,8 @@ TEST(AUHostRender, FileNamesAsCommandLineToolsTakeThem) {
                  "--set=Left Out=3"},
                 inDir);
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(ReadBytes(dir.Path("joined.wav")), ReadBytes(dir.Path("split.wav")));
-  EXPECT_NE(ReadBytes(dir.Path("joined.wav")), ReadBytes(dir.Path("named.wav")));
+  EXPECT_EQ(ReadAudioFloat(dir.Path("joined.wav")), ReadAudioFloat(dir.Path("split.wav")));
+  EXPECT_NE(ReadAudioFloat(dir.Path("joined.wav")), ReadAudioFloat(dir.Path("named.wav")));
 }
 
 TEST(AUHostCommand, UsageErrorsExitWithStatusTwoAndSayWhat) {
