@@ -4,7 +4,7 @@
 namespace {
 
 ChainBuild DetectWidestBuild() {
-#if defined(__x86_64__)
+#if CORVEL_CHAIN_WIDE_BUILDS
   __builtin_cpu_init();
   // The wide builds use fused multiply-add as well as the vector width.
   const bool fma = __builtin_cpu_supports("fma");

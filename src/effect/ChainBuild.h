@@ -7,6 +7,17 @@
 // every time. An instance picks its build when it is created and keeps it.
 #pragma once
 
+// Whether this compiler builds the wide builds. They lean on GCC's inlining
+// of generic helpers, which pass 256-bit vectors by value, into functions
+// compiled for the wider instruction sets; clang refuses such a helper
+// compiled without AVX. Under clang (the fuzzing build) the baseline is the
+// widest build, which a processor with AVX runs as well.
+#if defined(__x86_64__) && !defined(__clang__)
+#define CORVEL_CHAIN_WIDE_BUILDS 1
+#else
+#define CORVEL_CHAIN_WIDE_BUILDS 0
+#endif
+
 enum class ChainBuild {
   kReference, // the plain per-sample chain, for tests and comparisons
   kBaseline,  // the fast chain on the x86-64 baseline (two-lane vectors)

@@ -1,5 +1,6 @@
 #include "CorvelFastChain.h"
 
+#include "ChainBuild.h"
 #include "CorvelChainConstants.h"
 #include "FastMath.h"
 #include "FastPreamp.h"
@@ -374,7 +375,7 @@ __attribute__((flatten)) bool CorvelFastChain::SettledBaseline(const Call& call)
   return IsSettled<FastIsaBaseline>(call);
 }
 
-#if defined(__x86_64__)
+#if CORVEL_CHAIN_WIDE_BUILDS
 __attribute__((target(CORVEL_FAST_AVX2_TARGET), flatten)) bool
 CorvelFastChain::SettledAvx2(const Call& call) {
   return IsSettled<FastIsaAvx2>(call);
